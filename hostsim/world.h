@@ -1,0 +1,77 @@
+// The stand-in host's world: scriptable focus objects and vessels, key states and loaded
+// libraries, and the trace of every call that the module makes into it.
+//
+// This part is portable C++: the Linux seam stubs and the Windows stand-in Orbiter.exe both
+// answer the module's calls through it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+// Which kind of call a trace line records; scenarios choose the kinds they compare.
+enum class CallKind { Focus, Slip, Key, Level, Module, Sound };
+
+struct Call {
+  CallKind kind;
+  std::string text;
+};
+
+// ---- Scripting the world ----
+
+// An empty world: no objects, no focus, every key up, no library loaded, an empty trace.
+void ResetWorld();
+
+// A vessel: an object with a vessel interface. Its slip readings come from a queue; the last
+// reading in the queue repeats once the others are used up. A new vessel reads 0.0.
+void AddVessel(const std::string& name);
+// A focus object that has no vessel interface.
+void AddObject(const std::string& name);
+void QueueSlip(const std::string& vessel, double slip);
+// Drops the vessel's queued readings, leaving the given one to repeat.
+void SetSlip(const std::string& vessel, double slip);
+// The object that has the focus; an empty name gives the focus to none.
+void SetFocus(const std::string& name);
+
+void SetKeyDown(int virtualKey, bool down);
+void ReleaseAllKeys();
+
+// A library in the process, with its exported functions by name.
+using Exports = std::map<std::string, void*>;
+void LoadLibrary(const std::string& name, const Exports& exports);
+void UnloadLibrary(const std::string& name);
+
+// ---- The trace ----
+
+void Record(CallKind kind, std::string text);
+const std::vector<Call>& Trace();
+void ClearTrace();
+// With tracing off no call is formatted or stored (for benchmarks).
+void SetTracing(bool on);
+bool Tracing();
+
+// Shortest text that reads back as the same double.
+std::string FormatNumber(double value);
+// Names of the virtual keys the scenarios use ("RCONTROL", "F11", ...); a number otherwise.
+std::string KeyName(int virtualKey);
+// The virtual-key code of a name that KeyName gives; -1 for an unknown name.
+int KeyCode(const std::string& name);
+
+// ---- The host's answers to the module ----
+// Vessel interfaces are opaque pointers here; the seam stubs cast them to VESSEL.
+
+void* FocusObject();
+void* VesselInterface(void* object);
+double SlipAngle(const void* vessel);
+void SetThrusterGroupLevel(const void* vessel, int group, double level);
+void SetControlSurfaceLevel(const void* vessel, int surface, double level);
+short KeyState(int virtualKey);
+void* ModuleHandle(const char* name);
+void* ProcAddress(void* module, const char* name);
+
+// Name of a library handle that ModuleHandle gave, for trace lines.
+std::string ModuleName(const void* module);
+
+}  // namespace hostsim

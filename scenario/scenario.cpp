@@ -1,0 +1,387 @@
+#include "scenario/scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+// The words of a scenario:
+//   vessel NAME [slip V...]   an object with a vessel interface, and its slip readings
+//   object NAME               an object without a vessel interface
+//   slip NAME V...            the vessel's next readings; the last one repeats
+//   focus NAME | focus none   which object has the input focus
+//   keys [KEY...]             the keys held down from here on: RCONTROL LCONTROL CONTROL F11 F12
+//   show KIND...              the kinds of call the expectations list:
+//                             all focus slip keys levels modules sound
+//   case TITLE...             a new case: an empty world and a fresh load of the module
+//   load                      a fresh load of the module, in the same world
+//   init                      InitModule
+//   step SIMT                 opcPreStep at simulation time SIMT (nan, inf and -inf read too)
+//   close                     opcCloseRenderViewport
+
+namespace scenario {
+namespace {
+
+using hostsim::CallKind;
+
+const std::map<std::string, std::set<CallKind>>& KindNames() {
+  static const std::map<std::string, std::set<CallKind>> names = {
+      {"all",
+       {CallKind::Focus, CallKind::Slip, CallKind::Key, CallKind::Level, CallKind::Module,
+        CallKind::Sound}},
+      {"focus", {CallKind::Focus}},
+      {"slip", {CallKind::Slip}},
+      {"keys", {CallKind::Key}},
+      {"levels", {CallKind::Level}},
+      {"modules", {CallKind::Module}},
+      {"sound", {CallKind::Sound}},
+  };
+  return names;
+}
+
+bool IsCallback(const std::string& verb) {
+  return verb == "init" || verb == "step" || verb == "close";
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) {
+    return "";
+  }
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+[[noreturn]] void Fail(const std::string& where, int line, const std::string& what) {
+  throw std::runtime_error(where + ":" + std::to_string(line) + ": " + what);
+}
+
+double Number(const std::string& word, const std::string& where, int line) {
+  char* end = nullptr;
+  const double value = std::strtod(word.c_str(), &end);
+  if (word.empty() || *end != '\0') {
+    Fail(where, line, "not a number: " + word);
+  }
+  return value;
+}
+
+void CheckArity(const Action& action, std::size_t least, std::size_t most,
+                const std::string& where) {
+  const std::size_t count = action.words.size();
+  if (count < least || count > most) {
+    Fail(where, action.line, "wrong number of words after '" + action.verb + "'");
+  }
+}
+
+void CheckAction(const Action& action, const std::string& where) {
+  const std::string& verb = action.verb;
+  if (verb == "vessel") {
+    CheckArity(action, 1, 99, where);
+    if (action.words.size() > 1 && (action.words[1] != "slip" || action.words.size() < 3)) {
+      Fail(where, action.line, "expected: vessel NAME [slip V...]");
+    }
+    for (std::size_t i = 2; i < action.words.size(); ++i) {
+      Number(action.words[i], where, action.line);
+    }
+  } else if (verb == "object" || verb == "focus") {
+    CheckArity(action, 1, 1, where);
+  } else if (verb == "slip") {
+    CheckArity(action, 2, 99, where);
+    for (std::size_t i = 1; i < action.words.size(); ++i) {
+      Number(action.words[i], where, action.line);
+    }
+  } else if (verb == "keys") {
+    for (const std::string& key : action.words) {
+      if (hostsim::KeyCode(key) < 0) {
+        Fail(where, action.line, "unknown key: " + key);
+      }
+    }
+  } else if (verb == "show") {
+    CheckArity(action, 1, 99, where);
+    for (const std::string& kind : action.words) {
+      if (!KindNames().count(kind)) {
+        Fail(where, action.line, "unknown kind of call: " + kind);
+      }
+    }
+  } else if (verb == "step") {
+    CheckArity(action, 1, 1, where);
+    Number(action.words[0], where, action.line);
+  } else if (verb == "case") {
+    CheckArity(action, 1, 99, where);
+  } else if (verb == "init" || verb == "close" || verb == "load") {
+    CheckArity(action, 0, 0, where);
+  } else {
+    Fail(where, action.line, "unknown word: " + verb);
+  }
+}
+
+void SetSlips(const std::string& vessel, const std::vector<std::string>& values) {
+  hostsim::SetSlip(vessel, std::strtod(values.front().c_str(), nullptr));
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    hostsim::QueueSlip(vessel, std::strtod(values[i].c_str(), nullptr));
+  }
+}
+
+// Applies a line that scripts the world or the shown kinds; false for a callback.
+bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
+  const auto& words = action.words;
+  if (action.verb == "vessel") {
+    hostsim::AddVessel(words[0]);
+    if (words.size() > 2) {
+      SetSlips(words[0], {words.begin() + 2, words.end()});
+    }
+  } else if (action.verb == "object") {
+    hostsim::AddObject(words[0]);
+  } else if (action.verb == "slip") {
+    SetSlips(words[0], {words.begin() + 1, words.end()});
+  } else if (action.verb == "focus") {
+    hostsim::SetFocus(words[0] == "none" ? "" : words[0]);
+  } else if (action.verb == "keys") {
+    hostsim::ReleaseAllKeys();
+    for (const std::string& key : words) {
+      hostsim::SetKeyDown(hostsim::KeyCode(key), true);
+    }
+  } else if (action.verb == "show") {
+    shown.clear();
+    for (const std::string& kind : words) {
+      const auto& kinds = KindNames().at(kind);
+      shown.insert(kinds.begin(), kinds.end());
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CallModule(const Action& action, Module& module) {
+  if (action.verb == "case") {
+    hostsim::ResetWorld();
+    module.Load();
+  } else if (action.verb == "load") {
+    module.Load();
+  } else if (action.verb == "init") {
+    module.InitModule();
+  } else if (action.verb == "step") {
+    module.PreStep(std::strtod(action.words[0].c_str(), nullptr), 0.0, 0.0);
+  } else if (action.verb == "close") {
+    module.CloseRenderViewport();
+  }
+}
+
+std::string Describe(const Action& action) {
+  std::string text = action.verb;
+  for (const std::string& word : action.words) {
+    text += " " + word;
+  }
+  return text;
+}
+
+std::string Listing(const std::vector<std::string>& calls) {
+  if (calls.empty()) {
+    return "    (no call)\n";
+  }
+  std::string text;
+  for (const std::string& call : calls) {
+    text += "    " + call + "\n";
+  }
+  return text;
+}
+
+bool SameCalls(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+  return expected.size() == actual.size() &&
+         std::equal(expected.begin(), expected.end(), actual.begin(), SameCall);
+}
+
+// Whether a number begins here: a digit, or a sign or point before one.
+bool StartsNumber(const char* at) {
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (digit(at[0])) {
+    return true;
+  }
+  if (at[0] == '.') {
+    return digit(at[1]);
+  }
+  if (at[0] == '-' || at[0] == '+') {
+    return digit(at[1]) || (at[1] == '.' && digit(at[2]));
+  }
+  return false;
+}
+
+// The next piece of a trace line: a number, or a run of text up to the next number.
+bool NextPiece(const char*& at, std::string& text, double& number) {
+  if (*at == '\0') {
+    return false;
+  }
+  if (StartsNumber(at)) {
+    char* end = nullptr;
+    number = std::strtod(at, &end);
+    text.clear();
+    at = end;
+    return true;
+  }
+  const char* begin = at;
+  while (*at != '\0' && !StartsNumber(at)) {
+    ++at;
+  }
+  text.assign(begin, at);
+  return true;
+}
+
+}  // namespace
+
+Scenario Parse(std::istream& text, const std::string& name) {
+  Scenario scenario;
+  scenario.name = name;
+  int lineNumber = 0;
+  for (std::string raw; std::getline(text, raw);) {
+    ++lineNumber;
+    const std::string line = Trim(raw.substr(0, raw.find('#')));
+    if (line.empty()) {
+      continue;
+    }
+    const bool indented = raw[0] == ' ' || raw[0] == '\t';
+    if (indented) {
+      if (scenario.actions.empty() || !IsCallback(scenario.actions.back().verb)) {
+        Fail(name, lineNumber, "an expected call must follow init, step or close");
+      }
+      Action& callback = scenario.actions.back();
+      if (line == "-") {
+        if (!callback.expected.empty()) {
+          Fail(name, lineNumber, "'-' (no call) after expected calls");
+        }
+        callback.checked = true;
+        continue;
+      }
+      if (callback.checked && callback.expected.empty()) {
+        Fail(name, lineNumber, "an expected call after '-' (no call)");
+      }
+      callback.checked = true;
+      callback.expected.push_back(line);
+      continue;
+    }
+    std::vector<std::string> words = Words(line);
+    Action action;
+    action.verb = words.front();
+    action.words.assign(words.begin() + 1, words.end());
+    action.line = lineNumber;
+    CheckAction(action, name);
+    scenario.actions.push_back(std::move(action));
+  }
+  return scenario;
+}
+
+Scenario ParseFile(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) {
+    throw std::runtime_error(path + ": cannot be read");
+  }
+  const auto slash = path.find_last_of("/\\");
+  return Parse(file, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::vector<std::string> Run(const Scenario& scenario, Module& module,
+                             const std::set<CallKind>& observable) {
+  std::vector<std::string> failures;
+  hostsim::ResetWorld();
+  module.Load();
+  std::set<CallKind> shown = KindNames().at("all");
+  std::string where = scenario.name;
+  for (const Action& action : scenario.actions) {
+    if (ApplyToWorld(action, shown)) {
+      continue;
+    }
+    if (action.verb == "case") {
+      where = scenario.name + " (" + Describe(action).substr(5) + ")";
+      shown = KindNames().at("all");
+    }
+    hostsim::ClearTrace();
+    CallModule(action, module);
+    if (!action.checked) {
+      continue;
+    }
+    std::vector<std::string> expected;
+    for (const std::string& call : action.expected) {
+      const CallKind kind = KindOf(call);
+      if (!shown.count(kind)) {
+        failures.push_back(where + ":" + std::to_string(action.line) + ": " +
+                           Describe(action) + ": expects a call of a kind not shown: " + call);
+      } else if (observable.count(kind)) {
+        expected.push_back(call);
+      }
+    }
+    std::vector<std::string> actual;
+    for (const hostsim::Call& call : hostsim::Trace()) {
+      if (shown.count(call.kind) && observable.count(call.kind)) {
+        actual.push_back(call.text);
+      }
+    }
+    if (!SameCalls(expected, actual)) {
+      failures.push_back(where + ":" + std::to_string(action.line) + ": " +
+                         Describe(action) + "\n  expected:\n" + Listing(expected) +
+                         "  made:\n" + Listing(actual));
+    }
+  }
+  return failures;
+}
+
+CallKind KindOf(const std::string& call) {
+  const std::string function = call.substr(0, call.find('('));
+  const std::string method = function.substr(function.find('.') + 1);
+  if (function.rfind("oapiGet", 0) == 0) {
+    return CallKind::Focus;
+  }
+  if (method == "GetSlipAngle") {
+    return CallKind::Slip;
+  }
+  if (method == "SetThrusterGroupLevel" || method == "SetControlSurfaceLevel") {
+    return CallKind::Level;
+  }
+  if (function == "GetKeyState") {
+    return CallKind::Key;
+  }
+  if (function == "GetModuleHandleA" || function == "GetProcAddress") {
+    return CallKind::Module;
+  }
+  return CallKind::Sound;
+}
+
+bool SameCall(const std::string& expected, const std::string& actual) {
+  const char* left = expected.c_str();
+  const char* right = actual.c_str();
+  std::string leftText;
+  std::string rightText;
+  double leftNumber = 0.0;
+  double rightNumber = 0.0;
+  while (true) {
+    const bool moreLeft = NextPiece(left, leftText, leftNumber);
+    const bool moreRight = NextPiece(right, rightText, rightNumber);
+    if (!moreLeft || !moreRight) {
+      return moreLeft == moreRight;
+    }
+    if (leftText != rightText) {
+      return false;
+    }
+    if (leftText.empty()) {
+      const double scale = std::max({1.0, std::fabs(leftNumber), std::fabs(rightNumber)});
+      if (!(std::fabs(leftNumber - rightNumber) <= 1e-12 * scale)) {
+        return false;
+      }
+    }
+  }
+}
+
+}  // namespace scenario

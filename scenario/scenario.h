@@ -1,0 +1,71 @@
+// Scenarios: a few lines that script the host (vessels, focus, slip readings, keys), call the
+// module's callbacks, and state the calls each callback must make, in order.
+//
+//   # A step in Rcs with a command of -0.4.
+//   vessel A slip 0.05          a vessel and its slip readings (the last one repeats)
+//   show levels                 the kinds of call the expectations list
+//   keys RCONTROL F11           keys held down from here on ("keys" alone: all up)
+//   step 0.5                    opcPreStep at simulation time 0.5
+//     A.SetThrusterGroupLevel(5, 0)
+//     ...                       the calls this step must make, exactly and in order
+//   step 0.6
+//     -                         this step must make no call of the shown kinds
+//   close                       opcCloseRenderViewport
+//
+// A callback without indented lines is not checked. The rest of the words are listed in
+// scenario.cpp. The same scenario runs against the Linux stand-in host and the Windows build;
+// each compares only the kinds of call it can observe.
+#pragma once
+
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostsim/world.h"
+
+namespace scenario {
+
+struct Action {
+  std::string verb;                // the line's first word
+  std::vector<std::string> words;  // the words after it
+  int line = 0;
+  // For callbacks: whether the callback is checked, and the calls it must make.
+  bool checked = false;
+  std::vector<std::string> expected;
+};
+
+struct Scenario {
+  std::string name;
+  std::vector<Action> actions;
+};
+
+// Reads a scenario; throws std::runtime_error naming the line of a mistake.
+Scenario Parse(std::istream& text, const std::string& name);
+Scenario ParseFile(const std::string& path);
+
+// The module under test, as the host sees it.
+class Module {
+ public:
+  virtual ~Module() = default;
+  // A fresh load of the module.
+  virtual void Load() = 0;
+  virtual void InitModule() = 0;
+  virtual void PreStep(double simt, double simdt, double mjd) = 0;
+  virtual void CloseRenderViewport() = 0;
+};
+
+// Runs the scenario against the module in a fresh stand-in world and returns one message for
+// every expectation that failed; empty when the scenario passes. Only calls of the observable
+// kinds are compared.
+std::vector<std::string> Run(const Scenario& scenario, Module& module,
+                             const std::set<hostsim::CallKind>& observable);
+
+// The kind of call that a trace line records, from the name of the function it calls.
+hostsim::CallKind KindOf(const std::string& call);
+
+// Whether two trace lines name the same call with the same values; numbers are equal when
+// they differ by no more than rounding in the last digits.
+bool SameCall(const std::string& expected, const std::string& actual);
+
+}  // namespace scenario

@@ -1,0 +1,10 @@
+#include "plugin/callbacks.h"
+
+#include "plugin/module_state.h"
+#include "plugin/step.h"
+
+YAWKEEP_CALLBACK void InitModule(HINSTANCE /*hModule*/) {}
+
+YAWKEEP_CALLBACK void opcPreStep(double simt, double /*simdt*/, double /*mjd*/) { RunStep(simt); }
+
+YAWKEEP_CALLBACK void opcCloseRenderViewport() { ResetSession(); }

@@ -1,0 +1,61 @@
+// The seam: every function the module calls outside itself, declared by its real name.
+//
+// What the module is linked with decides who answers. In the Windows build the host's
+// functions resolve to the exports of Orbiter.exe and the rest to the system DLLs; on Linux
+// the stand-in host defines them all. No other file of the module knows which.
+#pragma once
+
+// ---- The host's plug-in interface ------------------------------------------------------------
+// Only what the module uses. This part includes no system header, so it can be compiled alone.
+
+// Opaque handle of a simulation object.
+typedef void* OBJHANDLE;
+
+// Thruster groups. The module uses only the two yaw attitude groups, which it fires one
+// against the other: group 5 takes a negative yaw command, group 6 a positive one.
+enum THGROUP_TYPE { THGROUP_YAW_NEGATIVE = 5, THGROUP_YAW_POSITIVE = 6 };
+
+// Aerodynamic control surfaces. The module drives only the rudder.
+enum AIRCTRL_TYPE { AIRCTRL_RUDDER = 1 };
+
+// The host's vessel interface. The host owns every instance; the module only calls these
+// three const methods on the pointer that oapiGetVesselInterface returned in the same step.
+class VESSEL {
+ public:
+  // Sideslip angle in radians.
+  double GetSlipAngle() const;
+  // Level of every thruster in the group, 0 to 1.
+  void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const;
+  // Deflection of the control surface, -1 to 1.
+  void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const;
+};
+
+// The object that has the input focus, or null.
+OBJHANDLE oapiGetFocusObject();
+// The vessel interface of an object, or null when the object is no vessel.
+VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel);
+
+// ---- Windows ----------------------------------------------------------------------------------
+
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#define YAWKEEP_CALLBACK extern "C" __declspec(dllexport)
+#else
+extern "C" {
+typedef void* HMODULE;
+typedef HMODULE HINSTANCE;
+typedef int (*FARPROC)();
+
+// Key state of a virtual key: negative while the key is down.
+short GetKeyState(int nVirtKey);
+// A module already loaded in the process, by name; null when it is not loaded.
+HMODULE GetModuleHandleA(const char* lpModuleName);
+// An exported function of a loaded module, by name; null when it does not export it.
+FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
+}
+
+enum { VK_F11 = 0x7A, VK_F12 = 0x7B, VK_RCONTROL = 0xA3 };
+#define YAWKEEP_CALLBACK extern "C"
+#endif

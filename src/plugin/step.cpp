@@ -1,0 +1,52 @@
+#include "plugin/step.h"
+
+#include "damper/actuators.h"
+#include "damper/announcements.h"
+#include "damper/control_law.h"
+#include "damper/mode_chord.h"
+#include "plugin/module_state.h"
+#include "plugin/seam.h"
+
+namespace {
+
+// The vessel that has the input focus, fetched anew on every step; null when the focus
+// object is missing or is no vessel.
+VESSEL* FocusVessel() {
+  OBJHANDLE focus = oapiGetFocusObject();
+  if (!focus) {
+    return nullptr;
+  }
+  return oapiGetVesselInterface(focus);
+}
+
+// Once per load the history is seeded with a reading of its own, so that the first slip rate
+// is taken against a real slip angle rather than the load value.
+void SeedSlipHistory(const VESSEL& vessel) {
+  if (!moduleState.previousSlipSet) {
+    moduleState.previousSlipSet = true;
+    moduleState.previousSlip = vessel.GetSlipAngle();
+  }
+}
+
+void RememberStep(double slip, double simt) {
+  moduleState.previousSlip = slip;
+  moduleState.previousSimTime = simt;
+}
+
+}  // namespace
+
+void RunStep(double simt) {
+  PrepareAnnouncements();
+  VESSEL* vessel = FocusVessel();
+  if (!vessel) {
+    return;
+  }
+  SeedSlipHistory(*vessel);
+  const double slip = vessel->GetSlipAngle();
+  const double yawCommand = ComputeYawCommand(slip, simt);
+  PollModeChord(simt);
+  PollAnnounceChord(simt);
+  DriveActuators(*vessel, yawCommand);
+  AnnounceModeChange(simt);
+  RememberStep(slip, simt);
+}

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build and the sanitizer build. Installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake --workflow --preset linux
+cmake --workflow --preset linux-sanitize

@@ -1,0 +1,23 @@
+#include "support/linux_module.h"
+
+#include "hostsim/module_load.h"
+#include "plugin/callbacks.h"
+
+namespace yawkeep_test {
+
+void LinuxModule::Load() { hostsim::LoadModuleAfresh(); }
+
+void LinuxModule::InitModule() { ::InitModule(nullptr); }
+
+void LinuxModule::PreStep(double simt, double simdt, double mjd) { opcPreStep(simt, simdt, mjd); }
+
+void LinuxModule::CloseRenderViewport() { opcCloseRenderViewport(); }
+
+const std::set<hostsim::CallKind>& EveryKind() {
+  using hostsim::CallKind;
+  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip,   CallKind::Key,
+                                           CallKind::Level, CallKind::Module, CallKind::Sound};
+  return kinds;
+}
+
+}  // namespace yawkeep_test

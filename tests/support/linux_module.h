@@ -1,0 +1,22 @@
+// The module as the Linux stand-in host loads it: linked in, its state renewed on each load.
+#pragma once
+
+#include <set>
+
+#include "hostsim/world.h"
+#include "scenario/scenario.h"
+
+namespace yawkeep_test {
+
+class LinuxModule : public scenario::Module {
+ public:
+  void Load() override;
+  void InitModule() override;
+  void PreStep(double simt, double simdt, double mjd) override;
+  void CloseRenderViewport() override;
+};
+
+// The Linux stand-in host sees every kind of call.
+const std::set<hostsim::CallKind>& EveryKind();
+
+}  // namespace yawkeep_test
