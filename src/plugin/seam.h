@@ -7,6 +7,25 @@
 
 // ---- The host's plug-in interface ------------------------------------------------------------
 // Only what the module uses. This part includes no system header, so it can be compiled alone.
+//
+// Orbiter.exe is built with Microsoft's compiler and exports these functions under that
+// compiler's decorated names, the VESSEL methods as const member functions with the thiscall
+// convention. GCC decorates names its own way, so in the Windows build each declaration carries
+// the host's name as an assembler label, quoted for the '?' and '@' in it; thiscall is what
+// MinGW's GCC gives member functions anyway. The name check defines YAWKEEP_NAME_CHECK and
+// compiles this part alone for Microsoft's target: without the labels the compiler derives
+// every name from the declaration itself, and the check compares those names with what the
+// DLL imports.
+#if defined(YAWKEEP_NAME_CHECK)
+#define YAWKEEP_HOST_IMPORT __declspec(dllimport)
+#define YAWKEEP_HOST_NAME(decorated)
+#elif defined(_WIN32)
+#define YAWKEEP_HOST_IMPORT
+#define YAWKEEP_HOST_NAME(decorated) __asm__("\"" decorated "\"")
+#else
+#define YAWKEEP_HOST_IMPORT
+#define YAWKEEP_HOST_NAME(decorated)
+#endif
 
 // Opaque handle of a simulation object.
 typedef void* OBJHANDLE;
@@ -23,23 +42,33 @@ enum AIRCTRL_TYPE { AIRCTRL_RUDDER = 1 };
 class VESSEL {
  public:
   // Sideslip angle in radians.
-  double GetSlipAngle() const;
+  YAWKEEP_HOST_IMPORT double GetSlipAngle() const YAWKEEP_HOST_NAME("?GetSlipAngle@VESSEL@@QBENXZ");
   // Level of every thruster in the group, 0 to 1.
-  void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const;
+  YAWKEEP_HOST_IMPORT void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const
+      YAWKEEP_HOST_NAME("?SetThrusterGroupLevel@VESSEL@@QBEXW4THGROUP_TYPE@@N@Z");
   // Deflection of the control surface, -1 to 1.
-  void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const;
+  YAWKEEP_HOST_IMPORT void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const
+      YAWKEEP_HOST_NAME("?SetControlSurfaceLevel@VESSEL@@QBEXW4AIRCTRL_TYPE@@N@Z");
 };
 
 // The object that has the input focus, or null.
-OBJHANDLE oapiGetFocusObject();
+YAWKEEP_HOST_IMPORT OBJHANDLE oapiGetFocusObject()
+    YAWKEEP_HOST_NAME("?oapiGetFocusObject@@YAPAXXZ");
 // The vessel interface of an object, or null when the object is no vessel.
-VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel);
+YAWKEEP_HOST_IMPORT VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel)
+    YAWKEEP_HOST_NAME("?oapiGetVesselInterface@@YAPAVVESSEL@@PAX@Z");
 
 // ---- Windows ----------------------------------------------------------------------------------
 
-#ifdef _WIN32
+#if defined(YAWKEEP_NAME_CHECK)
+// The name check compiles the host part alone.
+#elif defined(_WIN32)
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #define YAWKEEP_CALLBACK extern "C" __declspec(dllexport)
 #else
