@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What the host sees of Yawkeep.dll before it calls anything: the file format, the exported
+# callbacks, and the DLLs it needs at run time.
+#   check_dll.sh format|exports|dependencies OBJDUMP DLL
+set -euo pipefail
+what=$1 objdump=$2 dll=$3
+headers=$("$objdump" -p "$dll")
+
+# Every line of the first list that the second lacks, and the reverse, as a diff; silent when
+# the two agree.
+differ() {
+  diff -u --label "$1" --label "$(basename "$dll")" <(sort <<<"$2") <(sort <<<"$3")
+}
+
+case $what in
+  format)
+    # A PE32 DLL for i386: the only kind that the 32-bit host can load.
+    grep -q 'file format pei-i386$' <<<"$headers" || { echo "not a PE file for i386"; exit 1; }
+    grep -qE '^Magic\s+010b\s+\(PE32\)$' <<<"$headers" || { echo "not PE32"; exit 1; }
+    grep -qE '^\s+DLL$' <<<"$headers" || { echo "not marked as a DLL"; exit 1; }
+    ;;
+  exports)
+    # Exactly the three callbacks, undecorated.
+    exported=$(awk '/^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+                    names && /^$/ { names = 0 }
+                    names { sub(/^\t\[ *[0-9]+\] /, ""); print }' <<<"$headers")
+    differ "the host's callbacks" $'InitModule\nopcCloseRenderViewport\nopcPreStep' "$exported"
+    ;;
+  dependencies)
+    # The system DLLs that every Windows has, and the host. No compiler run-time DLL: libgcc and
+    # libstdc++ are linked in, and winpthread is not used at all.
+    needed=$(sed -nE 's/^\tDLL Name: (.*)$/\1/p' <<<"$headers" | tr '[:upper:]' '[:lower:]')
+    unexpected=$(grep -vxE 'kernel32\.dll|user32\.dll|msvcrt\.dll|orbiter\.exe' <<<"$needed" || true)
+    if [ -n "$unexpected" ]; then
+      echo "needs DLLs that the host's machine may not have:"; echo "$unexpected"; exit 1
+    fi
+    grep -qx 'orbiter.exe' <<<"$needed" || { echo "imports nothing from Orbiter.exe"; exit 1; }
+    ;;
+  *)
+    echo "unknown check: $what"; exit 2
+    ;;
+esac

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The names under which Yawkeep.dll imports the host's functions must be the names that
+# Microsoft's compiler gives the seam's declarations, since those are what Orbiter.exe exports.
+# clang compiles the seam for Microsoft's target with the assembler labels switched off, so it
+# derives every name itself; the names its object imports are compared with the DLL's imports
+# from Orbiter.exe.
+#   check_host_names.sh CLANG NM OBJDUMP SOURCE_DIR DLL SCRATCH_DIR
+set -euo pipefail
+clang=$1 nm=$2 objdump=$3 source=$4 dll=$5 scratch=$6
+mkdir -p "$scratch"
+
+"$clang" --target=i686-pc-windows-msvc -std=c++17 -DYAWKEEP_NAME_CHECK -Werror \
+  -I "$source/src" -c "$source/windows/name_check.cpp" -o "$scratch/name_check.obj"
+"$nm" "$scratch/name_check.obj" | sed -nE 's/^ +U __imp_(.*)$/\1/p' | sort >"$scratch/expected"
+
+# objdump lists each imported DLL after a "DLL Name:" line, then one "hint name" line for each
+# function, up to an empty line.
+"$objdump" -p "$dll" | awk '
+  /^\tDLL Name: / { dll = tolower($3); next }
+  /^$/ { dll = "" }
+  dll == "orbiter.exe" && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }
+' | sort >"$scratch/imported"
+
+if [ ! -s "$scratch/expected" ]; then
+  echo "clang's object imports no host function: the name check compiled nothing to compare"
+  exit 1
+fi
+if ! diff -u --label "named by clang from the seam" --label "imported by $(basename "$dll")" \
+  "$scratch/expected" "$scratch/imported"; then
+  exit 1
+fi
+echo "$(wc -l <"$scratch/expected") host functions imported under the host's names"
