@@ -122,6 +122,11 @@ void SetKeyDown(int virtualKey, bool down) { world().keysDown[virtualKey] = down
 
 void ReleaseAllKeys() { world().keysDown.clear(); }
 
+bool KeyHeld(int virtualKey) {
+  const auto it = world().keysDown.find(virtualKey);
+  return it != world().keysDown.end() && it->second;
+}
+
 void LoadLibrary(const std::string& name, const Exports& exports) {
   UnloadLibrary(name);
   world().libraries.push_back(LibraryRecord{name, exports});
@@ -216,8 +221,7 @@ void SetControlSurfaceLevel(const void* vessel, int surface, double level) {
 }
 
 short KeyState(int virtualKey) {
-  const auto it = world().keysDown.find(virtualKey);
-  const bool down = it != world().keysDown.end() && it->second;
+  const bool down = KeyHeld(virtualKey);
   if (Tracing()) {
     Record(CallKind::Key,
            "GetKeyState(" + KeyName(virtualKey) + ") = " + (down ? "down" : "up"));

@@ -37,6 +37,9 @@ void SetFocus(const std::string& name);
 
 void SetKeyDown(int virtualKey, bool down);
 void ReleaseAllKeys();
+// Whether the key is held down. Records nothing: for a host that hands the whole keyboard
+// state over before each callback rather than answering each key query.
+bool KeyHeld(int virtualKey);
 
 // A library in the process, with its exported functions by name.
 using Exports = std::map<std::string, void*>;

@@ -1,0 +1,133 @@
+#include "wine_module.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace standin {
+namespace {
+
+constexpr std::uint16_t kPrecisionControl = 0x0300;  // bits 8 and 9; 00 is 24 bits
+
+std::uint16_t X87ControlWord() {
+  std::uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void SetX87ControlWord(std::uint16_t word) {
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+std::string Hex(std::uint16_t word) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(word));
+  return text;
+}
+
+// The scenario's keys become the thread's keyboard state, which the module's GetKeyState reads.
+void HandOverKeyboard() {
+  BYTE keys[256] = {};
+  for (int key = 0; key < 256; ++key) {
+    keys[key] = hostsim::KeyHeld(key) ? 0x80 : 0x00;
+  }
+  if (!SetKeyboardState(keys)) {
+    throw std::runtime_error("SetKeyboardState failed: error " + std::to_string(GetLastError()));
+  }
+}
+
+template <typename Function>
+Function Callback(HMODULE library, const char* name) {
+  FARPROC entry = GetProcAddress(library, name);
+  if (!entry) {
+    throw std::runtime_error(std::string("the module does not export ") + name);
+  }
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(entry));
+}
+
+}  // namespace
+
+WineModule::WineModule(std::string path, Precision precision)
+    : path_(std::move(path)), precision_(precision) {}
+
+WineModule::~WineModule() {
+  Unload();
+}
+
+void WineModule::Unload() {
+  if (library_) {
+    FreeLibrary(static_cast<HMODULE>(library_));
+    library_ = nullptr;
+  }
+}
+
+// Unloading the last reference and loading again gives the module fresh data, as a new
+// simulator run would.
+void WineModule::Load() {
+  Unload();
+  transcript_.push_back("load");
+  HMODULE library = LoadLibraryA(path_.c_str());
+  if (!library) {
+    throw std::runtime_error("LoadLibrary(" + path_ + ") failed: error " +
+                             std::to_string(GetLastError()));
+  }
+  library_ = library;
+  initModule_ = Callback<void (*)(void*)>(library, "InitModule");
+  preStep_ = Callback<void (*)(double, double, double)>(library, "opcPreStep");
+  closeRenderViewport_ = Callback<void (*)()>(library, "opcCloseRenderViewport");
+}
+
+void WineModule::InitModule() {
+  Call("InitModule", [this] { initModule_(library_); });
+}
+
+void WineModule::PreStep(double simt, double simdt, double mjd) {
+  Call("opcPreStep(" + hostsim::FormatNumber(simt) + ")", [&] { preStep_(simt, simdt, mjd); });
+}
+
+void WineModule::CloseRenderViewport() {
+  Call("opcCloseRenderViewport", [this] { closeRenderViewport_(); });
+}
+
+template <typename Callback>
+void WineModule::Call(const std::string& what, Callback callback) {
+  if (!library_) {
+    throw std::runtime_error(what + " before the module was loaded");
+  }
+  HandOverKeyboard();
+  const std::uint16_t hostWord = X87ControlWord();
+  const std::uint16_t callbackWord =
+      precision_ == Precision::Lowered ? hostWord & ~kPrecisionControl : hostWord;
+  SetX87ControlWord(callbackWord);
+  if (X87ControlWord() != callbackWord) {
+    problems_.push_back(what + ": the x87 control word did not take " + Hex(callbackWord));
+  }
+  callback();
+  const std::uint16_t leftWord = X87ControlWord();
+  SetX87ControlWord(hostWord);
+  if (leftWord != callbackWord) {
+    problems_.push_back(what + ": the module changed the x87 control word from " +
+                        Hex(callbackWord) + " to " + Hex(leftWord));
+  }
+  transcript_.push_back(what);
+  for (const hostsim::Call& call : hostsim::Trace()) {
+    transcript_.push_back("  " + call.text);
+  }
+}
+
+const std::set<hostsim::CallKind>& ObservableKinds() {
+  using hostsim::CallKind;
+  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip, CallKind::Level,
+                                           CallKind::Sound};
+  return kinds;
+}
+
+}  // namespace standin
