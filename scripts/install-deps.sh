@@ -4,6 +4,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
+  # The Windows build: the cross compiler with the win32 thread model, which needs no
+  # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386
 )
 
 missing=()
@@ -16,6 +19,10 @@ done
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+# 32-bit Wine comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
