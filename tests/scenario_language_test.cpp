@@ -13,6 +13,7 @@ namespace {
 std::vector<std::string> RunText(const std::string& text) {
   std::istringstream stream(text);
   const scenario::Scenario script = scenario::Parse(stream, "inline");
+  yawkeep_test::ScratchDirectory workingDirectory;
   yawkeep_test::LinuxModule module;
   return scenario::Run(script, module, yawkeep_test::EveryKind());
 }
