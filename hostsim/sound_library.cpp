@@ -31,8 +31,8 @@ std::int32_t LoadMFDWaveOBSound3(std::int32_t id, std::int32_t slot, const char*
   return options().loadResult;
 }
 
-std::int32_t PlayMFDWaveOBSound3(std::int32_t id, std::int32_t slot, std::int32_t a,
-                                 std::int32_t b, std::int32_t c) {
+std::int32_t PlayMFDWaveOBSound3(std::int32_t id, std::int32_t slot, std::int32_t a, std::int32_t b,
+                                 std::int32_t c) {
   Record(CallKind::Sound, "PlayMFDWaveOBSound3(" + std::to_string(id) + ", " +
                               std::to_string(slot) + ", " + std::to_string(a) + ", " +
                               std::to_string(b) + ", " + std::to_string(c) +

@@ -120,11 +120,11 @@ void CheckSound(const Action& action, const std::string& where) {
   const std::size_t idAt = !words.empty() && words[0] == "without" ? 2 : 1;
   const bool loaded = !words.empty() && (words[0] == "complete" || words[0] == "without") &&
                       words.size() >= idAt &&
-                      (words.size() == idAt ||
-                       (words.size() == idAt + 2 && words[idAt] == "id"));
+                      (words.size() == idAt || (words.size() == idAt + 2 && words[idAt] == "id"));
   if (!absent && !loaded) {
-    Fail(where, action.line, "expected: sound absent | sound complete [id N] | "
-                             "sound without ENTRY [id N]");
+    Fail(where, action.line,
+         "expected: sound absent | sound complete [id N] | "
+         "sound without ENTRY [id N]");
   }
   if (loaded && words.size() == idAt + 2) {
     Number(words[idAt + 1], where, action.line);
@@ -355,7 +355,8 @@ Scenario Parse(std::istream& text, const std::string& name) {
       if (callback.checked && callback.expected.empty()) {
         Fail(name, lineNumber, "an expected call after '-' (no call)");
       }
-      if (callback.verb == "log" && (line.size() < 2 || line.front() != '"' || line.back() != '"')) {
+      if (callback.verb == "log" &&
+          (line.size() < 2 || line.front() != '"' || line.back() != '"')) {
         Fail(name, lineNumber, "a log line stands in double quotes");
       }
       callback.checked = true;
@@ -414,8 +415,8 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
       } else if (!exists) {
         failures.push_back(at + ": " + problem);
       } else if (lines != action.expected) {
-        failures.push_back(at + "\n  expected:\n" + QuotedListing(action.expected) +
-                           "  found:\n" + QuotedListing(lines));
+        failures.push_back(at + "\n  expected:\n" + QuotedListing(action.expected) + "  found:\n" +
+                           QuotedListing(lines));
       }
       continue;
     }
@@ -428,8 +429,8 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
     for (const std::string& call : action.expected) {
       const CallKind kind = KindOf(call);
       if (!shown.count(kind)) {
-        failures.push_back(where + ":" + std::to_string(action.line) + ": " +
-                           Describe(action) + ": expects a call of a kind not shown: " + call);
+        failures.push_back(where + ":" + std::to_string(action.line) + ": " + Describe(action) +
+                           ": expects a call of a kind not shown: " + call);
       } else if (observable.count(kind)) {
         expected.push_back(call);
       }
@@ -441,9 +442,8 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
       }
     }
     if (!SameCalls(expected, actual)) {
-      failures.push_back(where + ":" + std::to_string(action.line) + ": " +
-                         Describe(action) + "\n  expected:\n" + Listing(expected) +
-                         "  made:\n" + Listing(actual));
+      failures.push_back(where + ":" + std::to_string(action.line) + ": " + Describe(action) +
+                         "\n  expected:\n" + Listing(expected) + "  made:\n" + Listing(actual));
     }
   }
   return failures;

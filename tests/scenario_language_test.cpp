@@ -25,10 +25,9 @@ const char* kFirstStep =
     "step 0.1\n";
 
 TEST(ScenarioRunner, PassesWhenTheCallsMatch) {
-  EXPECT_TRUE(RunText(std::string(kFirstStep) +
-                      "  A.SetThrusterGroupLevel(5, 0)\n"
-                      "  A.SetThrusterGroupLevel(6, 0)\n"
-                      "  A.SetControlSurfaceLevel(1, 0)\n")
+  EXPECT_TRUE(RunText(std::string(kFirstStep) + "  A.SetThrusterGroupLevel(5, 0)\n"
+                                                "  A.SetThrusterGroupLevel(6, 0)\n"
+                                                "  A.SetControlSurfaceLevel(1, 0)\n")
                   .empty());
 }
 
@@ -42,15 +41,13 @@ TEST(ScenarioRunner, ReportsAWrongValue) {
 }
 
 TEST(ScenarioRunner, ReportsAMissingCallAndAWrongOrder) {
-  EXPECT_EQ(RunText(std::string(kFirstStep) +
-                    "  A.SetThrusterGroupLevel(5, 0)\n"
-                    "  A.SetThrusterGroupLevel(6, 0)\n")
+  EXPECT_EQ(RunText(std::string(kFirstStep) + "  A.SetThrusterGroupLevel(5, 0)\n"
+                                              "  A.SetThrusterGroupLevel(6, 0)\n")
                 .size(),
             1u);
-  EXPECT_EQ(RunText(std::string(kFirstStep) +
-                    "  A.SetThrusterGroupLevel(6, 0)\n"
-                    "  A.SetThrusterGroupLevel(5, 0)\n"
-                    "  A.SetControlSurfaceLevel(1, 0)\n")
+  EXPECT_EQ(RunText(std::string(kFirstStep) + "  A.SetThrusterGroupLevel(6, 0)\n"
+                                              "  A.SetThrusterGroupLevel(5, 0)\n"
+                                              "  A.SetControlSurfaceLevel(1, 0)\n")
                 .size(),
             1u);
 }
@@ -60,11 +57,10 @@ TEST(ScenarioRunner, ReportsCallsWhereNoneWereExpected) {
 }
 
 TEST(ScenarioRunner, ReportsAnExpectationOfAKindNotShown) {
-  EXPECT_EQ(RunText(std::string(kFirstStep) +
-                    "  A.GetSlipAngle() = 0.05\n"
-                    "  A.SetThrusterGroupLevel(5, 0)\n"
-                    "  A.SetThrusterGroupLevel(6, 0)\n"
-                    "  A.SetControlSurfaceLevel(1, 0)\n")
+  EXPECT_EQ(RunText(std::string(kFirstStep) + "  A.GetSlipAngle() = 0.05\n"
+                                              "  A.SetThrusterGroupLevel(5, 0)\n"
+                                              "  A.SetThrusterGroupLevel(6, 0)\n"
+                                              "  A.SetControlSurfaceLevel(1, 0)\n")
                 .size(),
             1u);
 }

@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
 constexpr std::int32_t kLastEntry = 100;  // entries 0 to 100: 101 for each load
-constexpr const char* kHeader[] = {"Orbiter Sound Log Started", "*****************************", ""};
+constexpr const char* kHeader[] = {"Orbiter Sound Log Started", "*****************************",
+                                   ""};
 
 // Whether the log is missing altogether. A file that exists but cannot be read is not
 // missing: it must be appended to, never created anew over its contents.
