@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs a host on the release package as a pilot installs it, and checks every wave it loads.
 
-    run_packaged.py ZIP FOLDER [--beside FILE]... -- HOST [ARGUMENT]...
+    run_packaged.py ZIP [FOLDER] [--beside FILE]... -- HOST [ARGUMENT]...
 
-Unpacks the zip into FOLDER, which must not exist yet, copies each FILE beside the unpacked
-tree (the host executable and the sound library, say, as they stand in a pilot's simulator
-folder), then runs the host with FOLDER as its working directory. The host must succeed, and
-its output must trace at least one wave load, in the form
+Unpacks the zip into FOLDER, which must not exist yet, or without FOLDER into a new temporary
+folder that is removed after a run that passed and kept after one that failed. Copies each FILE
+beside the unpacked tree (the host executable and the sound library, say, as they stand in a
+pilot's simulator folder), then runs the host with that folder as its working directory. The
+host must succeed, and its output must trace at least one wave load, in the form
 
     LoadMFDWaveOBSound3(3, 0, "Sound/Yawkeep/yawkeep_off.wav", 0) = 1
 
@@ -20,13 +21,14 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import zipfile
 
 WAVE_LOAD = re.compile(r'LoadMFDWaveOBSound3\((-?\d+), (-?\d+), (?:"([^"]*)"|null), (-?\d+)\)')
 
 
 def unpack(package, folder):
-    os.makedirs(folder)
+    os.makedirs(folder, exist_ok=True)
     with zipfile.ZipFile(package) as archive:
         archive.extractall(folder)
 
@@ -68,7 +70,7 @@ def run(package, folder, beside, host):
 def main():
     parser = argparse.ArgumentParser(description="Runs a host on the unpacked release package.")
     parser.add_argument("package")
-    parser.add_argument("folder")
+    parser.add_argument("folder", nargs="?")
     parser.add_argument("--beside", action="append", default=[])
     # Everything after the first "--" is the host's command line, untouched.
     own = sys.argv[1:]
@@ -79,11 +81,18 @@ def main():
     arguments = parser.parse_args(own)
     if not host:
         parser.error("no host to run")
-    if os.path.lexists(arguments.folder):
-        parser.error(f"{arguments.folder} exists already: the package must go into a fresh folder")
-    faults = run(arguments.package, arguments.folder, arguments.beside, host)
+    folder = arguments.folder
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="yawkeep-package-")
+    elif os.path.lexists(folder):
+        parser.error(f"{folder} exists already: the package must go into a fresh folder")
+    faults = run(arguments.package, folder, arguments.beside, host)
     for fault in faults:
         print(f"packaged run: {fault}", file=sys.stderr)
+    if faults:
+        print(f"packaged run: the unpacked package stays in {folder}", file=sys.stderr)
+    elif arguments.folder is None:
+        shutil.rmtree(folder)
     return 1 if faults else 0
 
 

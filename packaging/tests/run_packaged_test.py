@@ -6,6 +6,8 @@
 
 import argparse
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -98,6 +100,24 @@ class PackagedRun(unittest.TestCase):
             """)
         result = self.run_packaged([sys.executable, "-c", program], beside=[beside])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_without_a_folder_keeps_the_unpacked_package_only_after_a_failure(self):
+        # The host tells where it ran, so that the test can look there afterwards.
+        for exit_code in (0, 1):
+            with self.subTest(exit_code=exit_code):
+                program = (f"import os, sys\nprint('ran in', os.getcwd())\n"
+                           f"print({chr(10).join(ALL_LOADS)!r})\nsys.exit({exit_code})")
+                command = [sys.executable, options.run_packaged, self.package, "--", sys.executable,
+                           "-c", program]
+                result = subprocess.run(command, capture_output=True, text=True)
+                folder = re.search(r"^ran in (.*)$", result.stdout, re.MULTILINE).group(1)
+                self.assertEqual(result.returncode, exit_code, result.stderr)
+                if exit_code == 0:
+                    self.assertFalse(os.path.exists(folder))
+                else:
+                    self.assertIn(f"stays in {folder}", result.stderr)
+                    self.assertTrue(os.path.isfile(os.path.join(folder, PACKAGE_FILES[0])))
+                    shutil.rmtree(folder)
 
     def test_refuses_a_folder_that_exists(self):
         os.makedirs(self.path("unpacked"))
