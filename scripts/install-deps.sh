@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
+  espeak-ng sox python3
 )
 
 missing=()
