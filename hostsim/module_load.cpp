@@ -1,9 +1,15 @@
 #include "hostsim/module_load.h"
 
 #include "plugin/module_state.h"
+#include "sound/sound_client.h"
+#include "sound/sound_log.h"
 
 namespace hostsim {
 
-void LoadModuleAfresh() { moduleState = ModuleState{}; }
+void LoadModuleAfresh() {
+  moduleState = ModuleState{};
+  soundLibrary = SoundLibraryBinding{};
+  logEntryCount = 0;
+}
 
 }  // namespace hostsim

@@ -195,7 +195,8 @@ void* VesselInterface(void* object) {
 }
 
 double SlipAngle(const void* vessel) {
-  auto* record = const_cast<VesselInterfaceRecord*>(static_cast<const VesselInterfaceRecord*>(vessel));
+  auto* record =
+      const_cast<VesselInterfaceRecord*>(static_cast<const VesselInterfaceRecord*>(vessel));
   const double slip = record->slips.front();
   if (record->slips.size() > 1) {
     record->slips.pop_front();
@@ -208,8 +209,8 @@ double SlipAngle(const void* vessel) {
 
 void SetThrusterGroupLevel(const void* vessel, int group, double level) {
   if (Tracing()) {
-    Record(CallKind::Level, VesselName(vessel) + ".SetThrusterGroupLevel(" +
-                                std::to_string(group) + ", " + FormatNumber(level) + ")");
+    Record(CallKind::Level, VesselName(vessel) + ".SetThrusterGroupLevel(" + std::to_string(group) +
+                                ", " + FormatNumber(level) + ")");
   }
 }
 
@@ -223,8 +224,7 @@ void SetControlSurfaceLevel(const void* vessel, int surface, double level) {
 short KeyState(int virtualKey) {
   const bool down = KeyHeld(virtualKey);
   if (Tracing()) {
-    Record(CallKind::Key,
-           "GetKeyState(" + KeyName(virtualKey) + ") = " + (down ? "down" : "up"));
+    Record(CallKind::Key, "GetKeyState(" + KeyName(virtualKey) + ") = " + (down ? "down" : "up"));
   }
   // Windows sets the high-order bit while a key is down.
   return down ? static_cast<short>(0xFF80) : 0;
@@ -252,8 +252,8 @@ void* ProcAddress(void* module, const char* name) {
     function = it != library->exports.end() ? it->second : nullptr;
   }
   if (Tracing()) {
-    Record(CallKind::Module, "GetProcAddress(" + ModuleName(module) + ", \"" +
-                                 (name ? name : "") + "\") = " + (function ? "found" : "null"));
+    Record(CallKind::Module, "GetProcAddress(" + ModuleName(module) + ", \"" + (name ? name : "") +
+                                 "\") = " + (function ? "found" : "null"));
   }
   return function;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +25,11 @@
 //   init                      InitModule
 //   step SIMT                 opcPreStep at simulation time SIMT (nan, inf and -inf read too)
 //   close                     opcCloseRenderViewport
+//   sound absent              no sound library in the process
+//   sound complete [id N]     the sound library with its five entry points; GetMFDId gives N
+//   sound without ENTRY [id N]  the same without one entry point
+//   log                       the lines the sound log must hold, each in double quotes, below
+//                             it; "-" when there must be no log file
 
 namespace scenario {
 namespace {
@@ -44,9 +51,14 @@ const std::map<std::string, std::set<CallKind>>& KindNames() {
   return names;
 }
 
+constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
+
 bool IsCallback(const std::string& verb) {
   return verb == "init" || verb == "step" || verb == "close";
 }
+
+// Lines that take indented expectations below them.
+bool TakesExpectations(const std::string& verb) { return IsCallback(verb) || verb == "log"; }
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -87,6 +99,38 @@ void CheckArity(const Action& action, std::size_t least, std::size_t most,
   }
 }
 
+// sound absent | sound complete [id N] | sound without ENTRY [id N]
+SoundLibrary SoundOf(const std::vector<std::string>& words) {
+  SoundLibrary library;
+  library.loaded = words[0] != "absent";
+  std::size_t idAt = 1;
+  if (words[0] == "without") {
+    library.missingEntry = words[1];
+    idAt = 2;
+  }
+  if (words.size() == idAt + 2) {
+    library.clientId = std::atoi(words[idAt + 1].c_str());
+  }
+  return library;
+}
+
+void CheckSound(const Action& action, const std::string& where) {
+  const auto& words = action.words;
+  const bool absent = words.size() == 1 && words[0] == "absent";
+  const std::size_t idAt = !words.empty() && words[0] == "without" ? 2 : 1;
+  const bool loaded = !words.empty() && (words[0] == "complete" || words[0] == "without") &&
+                      words.size() >= idAt &&
+                      (words.size() == idAt || (words.size() == idAt + 2 && words[idAt] == "id"));
+  if (!absent && !loaded) {
+    Fail(where, action.line,
+         "expected: sound absent | sound complete [id N] | "
+         "sound without ENTRY [id N]");
+  }
+  if (loaded && words.size() == idAt + 2) {
+    Number(words[idAt + 1], where, action.line);
+  }
+}
+
 void CheckAction(const Action& action, const std::string& where) {
   const std::string& verb = action.verb;
   if (verb == "vessel") {
@@ -122,6 +166,10 @@ void CheckAction(const Action& action, const std::string& where) {
     Number(action.words[0], where, action.line);
   } else if (verb == "case") {
     CheckArity(action, 1, 99, where);
+  } else if (verb == "sound") {
+    CheckSound(action, where);
+  } else if (verb == "log") {
+    CheckArity(action, 0, 0, where);
   } else if (verb == "init" || verb == "close" || verb == "load") {
     CheckArity(action, 0, 0, where);
   } else {
@@ -170,7 +218,11 @@ bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
 void CallModule(const Action& action, Module& module) {
   if (action.verb == "case") {
     hostsim::ResetWorld();
+    std::remove(kLogFileName);
+    module.SetSoundLibrary(SoundLibrary{});
     module.Load();
+  } else if (action.verb == "sound") {
+    module.SetSoundLibrary(SoundOf(action.words));
   } else if (action.verb == "load") {
     module.Load();
   } else if (action.verb == "init") {
@@ -180,6 +232,40 @@ void CallModule(const Action& action, Module& module) {
   } else if (action.verb == "close") {
     module.CloseRenderViewport();
   }
+}
+
+// The log file's lines, or a message that says why it cannot be compared.
+bool ReadLog(std::vector<std::string>& lines, std::string& problem) {
+  std::ifstream file(kLogFileName, std::ios::binary);
+  if (!file) {
+    problem = "there is no log file";
+    return false;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      problem = "the log does not end with CR LF";
+      return false;
+    }
+    const std::string line = bytes.substr(start, end - start);
+    if (line.find_first_of("\r\n") != std::string::npos) {
+      problem = "a line of the log ends otherwise than with CR LF";
+      return false;
+    }
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return true;
+}
+
+std::string QuotedListing(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += "    \"" + line + "\"\n";
+  }
+  return text.empty() ? "    (nothing)\n" : text;
 }
 
 std::string Describe(const Action& action) {
@@ -255,8 +341,8 @@ Scenario Parse(std::istream& text, const std::string& name) {
     }
     const bool indented = raw[0] == ' ' || raw[0] == '\t';
     if (indented) {
-      if (scenario.actions.empty() || !IsCallback(scenario.actions.back().verb)) {
-        Fail(name, lineNumber, "an expected call must follow init, step or close");
+      if (scenario.actions.empty() || !TakesExpectations(scenario.actions.back().verb)) {
+        Fail(name, lineNumber, "an expectation must follow init, step, close or log");
       }
       Action& callback = scenario.actions.back();
       if (line == "-") {
@@ -269,8 +355,12 @@ Scenario Parse(std::istream& text, const std::string& name) {
       if (callback.checked && callback.expected.empty()) {
         Fail(name, lineNumber, "an expected call after '-' (no call)");
       }
+      if (callback.verb == "log" &&
+          (line.size() < 2 || line.front() != '"' || line.back() != '"')) {
+        Fail(name, lineNumber, "a log line stands in double quotes");
+      }
       callback.checked = true;
-      callback.expected.push_back(line);
+      callback.expected.push_back(callback.verb == "log" ? line.substr(1, line.size() - 2) : line);
       continue;
     }
     std::vector<std::string> words = Words(line);
@@ -280,6 +370,11 @@ Scenario Parse(std::istream& text, const std::string& name) {
     action.line = lineNumber;
     CheckAction(action, name);
     scenario.actions.push_back(std::move(action));
+  }
+  for (const Action& action : scenario.actions) {
+    if (action.verb == "log" && !action.checked) {
+      Fail(name, action.line, "log without the lines it must hold (\"-\" for no file)");
+    }
   }
   return scenario;
 }
@@ -308,6 +403,23 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
       where = scenario.name + " (" + Describe(action).substr(5) + ")";
       shown = KindNames().at("all");
     }
+    if (action.verb == "log" && action.checked) {
+      const std::string at = where + ":" + std::to_string(action.line) + ": log";
+      std::vector<std::string> lines;
+      std::string problem;
+      const bool exists = ReadLog(lines, problem);
+      if (action.expected.empty()) {
+        if (std::ifstream(kLogFileName)) {
+          failures.push_back(at + ": there is a log file");
+        }
+      } else if (!exists) {
+        failures.push_back(at + ": " + problem);
+      } else if (lines != action.expected) {
+        failures.push_back(at + "\n  expected:\n" + QuotedListing(action.expected) + "  found:\n" +
+                           QuotedListing(lines));
+      }
+      continue;
+    }
     hostsim::ClearTrace();
     CallModule(action, module);
     if (!action.checked) {
@@ -317,8 +429,8 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
     for (const std::string& call : action.expected) {
       const CallKind kind = KindOf(call);
       if (!shown.count(kind)) {
-        failures.push_back(where + ":" + std::to_string(action.line) + ": " +
-                           Describe(action) + ": expects a call of a kind not shown: " + call);
+        failures.push_back(where + ":" + std::to_string(action.line) + ": " + Describe(action) +
+                           ": expects a call of a kind not shown: " + call);
       } else if (observable.count(kind)) {
         expected.push_back(call);
       }
@@ -330,9 +442,8 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
       }
     }
     if (!SameCalls(expected, actual)) {
-      failures.push_back(where + ":" + std::to_string(action.line) + ": " +
-                         Describe(action) + "\n  expected:\n" + Listing(expected) +
-                         "  made:\n" + Listing(actual));
+      failures.push_back(where + ":" + std::to_string(action.line) + ": " + Describe(action) +
+                         "\n  expected:\n" + Listing(expected) + "  made:\n" + Listing(actual));
     }
   }
   return failures;

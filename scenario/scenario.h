@@ -11,6 +11,9 @@
 //   step 0.6
 //     -                         this step must make no call of the shown kinds
 //   close                       opcCloseRenderViewport
+//   sound complete id 3         the sound library in the process, handing out client id 3
+//   log                         the log file's lines, each in quotes, each ending in CR LF
+//     "Orbiter Sound Log Started"
 //
 // A callback without indented lines is not checked. The rest of the words are listed in
 // scenario.cpp. The same scenario runs against the Linux stand-in host and the Windows build;
@@ -44,10 +47,19 @@ struct Scenario {
 Scenario Parse(std::istream& text, const std::string& name);
 Scenario ParseFile(const std::string& path);
 
+// The sound library that the process holds, as a scenario asks for it.
+struct SoundLibrary {
+  bool loaded = false;
+  std::string missingEntry;  // an entry point the library lacks; empty when it has all five
+  int clientId = 0;          // what its GetMFDId hands out
+};
+
 // The module under test, as the host sees it.
 class Module {
  public:
   virtual ~Module() = default;
+  // Puts the stand-in sound library into the process, or takes it out.
+  virtual void SetSoundLibrary(const SoundLibrary& library) = 0;
   // A fresh load of the module.
   virtual void Load() = 0;
   virtual void InitModule() = 0;
@@ -57,7 +69,8 @@ class Module {
 
 // Runs the scenario against the module in a fresh stand-in world and returns one message for
 // every expectation that failed; empty when the scenario passes. Only calls of the observable
-// kinds are compared.
+// kinds are compared. The sound log is the one in the current working directory; it is
+// removed at the start of every case.
 std::vector<std::string> Run(const Scenario& scenario, Module& module,
                              const std::set<hostsim::CallKind>& observable);
 

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
+  espeak-ng sox python3
   # The Windows build: the cross compiler with the win32 thread model, which needs no
   # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386

@@ -14,7 +14,8 @@ for callback in InitModule opcPreStep opcCloseRenderViewport; do
 done
 for seam in 'oapiGetFocusObject()' 'oapiGetVesselInterface(void*)' 'VESSEL::GetSlipAngle() const' \
             'VESSEL::SetThrusterGroupLevel(THGROUP_TYPE, double) const' \
-            'VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE, double) const' 'GetKeyState'; do
+            'VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE, double) const' 'GetKeyState' \
+            'GetModuleHandleA' 'GetProcAddress'; do
   if ! grep -qxF "U $seam" <<<"$symbols"; then
     echo "seam function not left undefined: $seam"; status=1
   fi

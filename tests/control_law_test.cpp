@@ -65,22 +65,18 @@ TEST(ControlLaw, PassesTheBoundsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, ControlLawTest,
-    testing::Values(LawCase{"steady slip of 0.05 rad", 0.05, 1.0, 0.05, 1.1, -0.4},
-                    LawCase{"steady slip of -0.05 rad", -0.05, 1.0, -0.05, 1.1, 0.4},
-                    LawCase{"steady slip of 0.125 rad is exactly the bound", 0.125, 1.0, 0.125,
-                            1.1, -1.0},
-                    LawCase{"steady slip of -0.13 rad: 1.04 is clamped", -0.13, 1.0, -0.13, 1.1,
-                            1.0},
-                    LawCase{"slip grows from 0.0 to 0.01 rad in 0.1 s: -2.58 clamped", 0.0, 1.0,
-                            0.01, 1.1, -1.0},
-                    LawCase{"slip falls from 0.02 to 0.01 rad in 0.1 s: 2.42 clamped", 0.02, 1.0,
-                            0.01, 1.1, 1.0},
-                    LawCase{"rate multiplied after the division", 0.0, 1.0, 0.001, 1.1,
-                            -0.008 - 0.25},
-                    LawCase{"a negative interval is clamped like any other", 0.01, 2.0, 0.0, 1.9,
-                            -1.0},
-                    LawCase{"a negative interval within the bounds", 0.0, 2.0, 0.0002, 1.9,
-                            -0.0016 + 0.05}),
+    testing::Values(
+        LawCase{"steady slip of 0.05 rad", 0.05, 1.0, 0.05, 1.1, -0.4},
+        LawCase{"steady slip of -0.05 rad", -0.05, 1.0, -0.05, 1.1, 0.4},
+        LawCase{"steady slip of 0.125 rad is exactly the bound", 0.125, 1.0, 0.125, 1.1, -1.0},
+        LawCase{"steady slip of -0.13 rad: 1.04 is clamped", -0.13, 1.0, -0.13, 1.1, 1.0},
+        LawCase{"slip grows from 0.0 to 0.01 rad in 0.1 s: -2.58 clamped", 0.0, 1.0, 0.01, 1.1,
+                -1.0},
+        LawCase{"slip falls from 0.02 to 0.01 rad in 0.1 s: 2.42 clamped", 0.02, 1.0, 0.01, 1.1,
+                1.0},
+        LawCase{"rate multiplied after the division", 0.0, 1.0, 0.001, 1.1, -0.008 - 0.25},
+        LawCase{"a negative interval is clamped like any other", 0.01, 2.0, 0.0, 1.9, -1.0},
+        LawCase{"a negative interval within the bounds", 0.0, 2.0, 0.0002, 1.9, -0.0016 + 0.05}),
     CaseName);
 
 // Steps that give the law no finite rate or no finite slip: the command stays a number from
@@ -107,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(NoFiniteSlip, ControlLawTest,
                          testing::Values(LawCase{"slip NaN", 0.0, 1.0, kNaN, 1.1, 0.0},
                                          LawCase{"slip infinite", 0.0, 1.0, kInf, 1.1, 0.0},
                                          LawCase{"slip minus infinite", 0.0, 1.0, -kInf, 1.1, 0.0},
-                                         LawCase{"slip NaN at a zero interval", 0.0, 1.0, kNaN,
-                                                 1.0, 0.0}),
+                                         LawCase{"slip NaN at a zero interval", 0.0, 1.0, kNaN, 1.0,
+                                                 0.0}),
                          CaseName);
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 std::vector<std::string> RunText(const std::string& text) {
   std::istringstream stream(text);
   const scenario::Scenario script = scenario::Parse(stream, "inline");
+  yawkeep_test::ScratchDirectory workingDirectory;
   yawkeep_test::LinuxModule module;
   return scenario::Run(script, module, yawkeep_test::EveryKind());
 }
@@ -24,10 +25,9 @@ const char* kFirstStep =
     "step 0.1\n";
 
 TEST(ScenarioRunner, PassesWhenTheCallsMatch) {
-  EXPECT_TRUE(RunText(std::string(kFirstStep) +
-                      "  A.SetThrusterGroupLevel(5, 0)\n"
-                      "  A.SetThrusterGroupLevel(6, 0)\n"
-                      "  A.SetControlSurfaceLevel(1, 0)\n")
+  EXPECT_TRUE(RunText(std::string(kFirstStep) + "  A.SetThrusterGroupLevel(5, 0)\n"
+                                                "  A.SetThrusterGroupLevel(6, 0)\n"
+                                                "  A.SetControlSurfaceLevel(1, 0)\n")
                   .empty());
 }
 
@@ -41,15 +41,13 @@ TEST(ScenarioRunner, ReportsAWrongValue) {
 }
 
 TEST(ScenarioRunner, ReportsAMissingCallAndAWrongOrder) {
-  EXPECT_EQ(RunText(std::string(kFirstStep) +
-                    "  A.SetThrusterGroupLevel(5, 0)\n"
-                    "  A.SetThrusterGroupLevel(6, 0)\n")
+  EXPECT_EQ(RunText(std::string(kFirstStep) + "  A.SetThrusterGroupLevel(5, 0)\n"
+                                              "  A.SetThrusterGroupLevel(6, 0)\n")
                 .size(),
             1u);
-  EXPECT_EQ(RunText(std::string(kFirstStep) +
-                    "  A.SetThrusterGroupLevel(6, 0)\n"
-                    "  A.SetThrusterGroupLevel(5, 0)\n"
-                    "  A.SetControlSurfaceLevel(1, 0)\n")
+  EXPECT_EQ(RunText(std::string(kFirstStep) + "  A.SetThrusterGroupLevel(6, 0)\n"
+                                              "  A.SetThrusterGroupLevel(5, 0)\n"
+                                              "  A.SetControlSurfaceLevel(1, 0)\n")
                 .size(),
             1u);
 }
@@ -59,11 +57,10 @@ TEST(ScenarioRunner, ReportsCallsWhereNoneWereExpected) {
 }
 
 TEST(ScenarioRunner, ReportsAnExpectationOfAKindNotShown) {
-  EXPECT_EQ(RunText(std::string(kFirstStep) +
-                    "  A.GetSlipAngle() = 0.05\n"
-                    "  A.SetThrusterGroupLevel(5, 0)\n"
-                    "  A.SetThrusterGroupLevel(6, 0)\n"
-                    "  A.SetControlSurfaceLevel(1, 0)\n")
+  EXPECT_EQ(RunText(std::string(kFirstStep) + "  A.GetSlipAngle() = 0.05\n"
+                                              "  A.SetThrusterGroupLevel(5, 0)\n"
+                                              "  A.SetThrusterGroupLevel(6, 0)\n"
+                                              "  A.SetControlSurfaceLevel(1, 0)\n")
                 .size(),
             1u);
 }

@@ -27,6 +27,7 @@ class ScenarioTest : public testing::TestWithParam<std::string> {};
 TEST_P(ScenarioTest, MakesTheExpectedCalls) {
   const scenario::Scenario script =
       scenario::ParseFile(std::string(YAWKEEP_SCENARIO_DIR) + "/" + GetParam());
+  yawkeep_test::ScratchDirectory workingDirectory;
   yawkeep_test::LinuxModule module;
   for (const std::string& failure : scenario::Run(script, module, yawkeep_test::EveryKind())) {
     ADD_FAILURE() << failure;

@@ -1,8 +1,100 @@
 #include "damper/announcements.h"
 
-// The voice comes with the sound service client; until then the damper runs silently.
-void PrepareAnnouncements() {}
+#include <cstdint>
 
-void PollAnnounceChord(double /*simt*/) {}
+#include "damper/key_chord.h"
+#include "plugin/module_state.h"
+#include "plugin/seam.h"
+#include "sound/sound_client.h"
 
-void AnnounceModeChange(double /*simt*/) {}
+namespace {
+
+constexpr const char* kIdentifier = "Yawkeep_28_03_2013_ternvik";
+
+// One voice file a slot: the slot of each driving mode is the mode's own number.
+enum WaveSlot : std::int32_t {
+  OffVoice = 0,  // Off; Unset too, on request
+  RcsVoice = 1,
+  RudderOnlyVoice = 2,
+  RudderAndRcsVoice = 3,
+};
+
+constexpr const char* kVoiceFiles[] = {
+    "Sound/Yawkeep/yawkeep_off.wav",
+    "Sound/Yawkeep/yawkeep_RCS.wav",
+    "Sound/Yawkeep/yawkeep_rudderonly.wav",
+    "Sound/Yawkeep/yawkeep_rudder&RCS.wav",
+};
+
+constexpr double kAnnounceChordHoldOff = 0.3;  // seconds since the last mode chord
+constexpr double kWindowEnd = 1.0;             // seconds: every automatic announcement
+constexpr double kOffWindowStart = 0.2;        // seconds: the announcement of Off
+
+void Play(WaveSlot slot) { PlayWave(moduleState.soundClientId, slot, 0, 254, 0); }
+
+// Stopping the voice of the mode before cuts its announcement short if it is still playing.
+void Announce(WaveSlot previous, WaveSlot slot) {
+  StopWave(moduleState.soundClientId, previous);
+  Play(slot);
+}
+
+}  // namespace
+
+void PrepareAnnouncements() {
+  if (moduleState.soundReady != 0) {
+    return;
+  }
+  moduleState.soundClientId = ConnectMFD(kIdentifier);
+  for (std::int32_t slot = OffVoice; slot <= RudderAndRcsVoice; ++slot) {
+    LoadWave(moduleState.soundClientId, slot, kVoiceFiles[slot]);
+  }
+  // No second attempt before the next session, whatever the set-up achieved.
+  moduleState.soundReady = 1;
+}
+
+void PollAnnounceChord(double simt) {
+  if (!(GapSinceModeKey(simt) > kAnnounceChordHoldOff)) {
+    return;
+  }
+  if (!RightCtrlChordHeld(VK_F12)) {
+    return;
+  }
+  // The released modes leave the release flag set; the driving modes clear it on every step.
+  if (moduleState.outputsReleased == 1) {
+    Play(OffVoice);
+  }
+  if (moduleState.mode == Rcs) {
+    Play(RcsVoice);
+  }
+  if (moduleState.mode == RudderOnly) {
+    Play(RudderOnlyVoice);
+  }
+  if (moduleState.mode == RudderAndRcs) {
+    Play(RudderAndRcsVoice);
+  }
+}
+
+void AnnounceModeChange(double simt) {
+  const double gap = GapSinceModeKey(simt);
+  if (!(gap < kWindowEnd)) {
+    return;
+  }
+  switch (moduleState.mode) {
+    case Rcs:
+      Announce(OffVoice, RcsVoice);
+      break;
+    case RudderOnly:
+      Announce(RcsVoice, RudderOnlyVoice);
+      break;
+    case RudderAndRcs:
+      Announce(RudderOnlyVoice, RudderAndRcsVoice);
+      break;
+    case Unset:
+    case Off:
+      // Only a chord switches to Off; a session that has seen none is still in Unset.
+      if (gap > kOffWindowStart && moduleState.modeKeyCount != 1) {
+        Announce(RudderAndRcsVoice, OffVoice);
+      }
+      break;
+  }
+}

@@ -20,8 +20,8 @@ struct ModuleState {
 
   // The control history spans simulation sessions: only a new load of the module clears it.
   bool previousSlipSet = false;
-  double previousSlip = 0.0;      // radians, from the last step that reached a vessel
-  double previousSimTime = 0.0;   // seconds, of the last step that reached a vessel
+  double previousSlip = 0.0;     // radians, from the last step that reached a vessel
+  double previousSimTime = 0.0;  // seconds, of the last step that reached a vessel
 };
 
 extern ModuleState moduleState;

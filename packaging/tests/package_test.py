@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Checks the release package as a pilot receives it.
+
+    package_test.py --package ZIP --stage TREE --version V [--with-dll]
+                    --make-zip SCRIPT --make-voice SCRIPT --espeak PROGRAM --sox PROGRAM
+                    --voice FILE=PHRASE ... [unittest arguments]
+
+The package must hold exactly the files the simulator's folder tree expects, with voices that a
+Windows sound library plays without a codec, a guide of the same version, and the same bytes
+every time it is built from the same sources.
+"""
+
+import argparse
+import array
+import html.parser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+# The files a pilot unpacks, at the paths the simulator and the module look for them. The
+# voice paths are the ones the module hands to the sound library, letter for letter.
+DLL = "Modules/Plugin/Yawkeep.dll"
+VOICES = [
+    "Sound/Yawkeep/yawkeep_off.wav",
+    "Sound/Yawkeep/yawkeep_RCS.wav",
+    "Sound/Yawkeep/yawkeep_rudderonly.wav",
+    "Sound/Yawkeep/yawkeep_rudder&RCS.wav",
+]
+GUIDE = "Doc/Yawkeep.html"
+FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
+
+FIXED_DATE_TIME = (1980, 1, 1, 0, 0, 0)
+SAMPLE_RATES = (22050, 44100)
+LONGEST_VOICE = 1.5  # seconds: an announcement sounds inside a one-second window
+SHORTEST_VOICE = 0.3  # seconds: anything shorter is no phrase
+QUIETEST_PEAK = 8192  # of 32767: a voice must be clearly audible
+
+options = None
+
+
+def wave_faults(data):
+    """What keeps a WAV file from being plain 16-bit mono PCM of a fitting length; [] if none."""
+    if len(data) < 12 or data[0:4] != b"RIFF" or data[8:12] != b"WAVE":
+        return ["not a RIFF WAVE file"]
+    if struct.unpack_from("<I", data, 4)[0] != len(data) - 8:
+        return ["RIFF size does not match the file"]
+    chunks = {}
+    offset = 12
+    while offset + 8 <= len(data):
+        chunk_id, size = struct.unpack_from("<4sI", data, offset)
+        if offset + 8 + size > len(data):
+            return [f"chunk {chunk_id!r} runs past the end of the file"]
+        chunks.setdefault(chunk_id, data[offset + 8:offset + 8 + size])
+        offset += 8 + size + (size & 1)
+    if b"fmt " not in chunks or b"data" not in chunks:
+        return ["no fmt or no data chunk"]
+    fmt = chunks[b"fmt "]
+    if len(fmt) < 16:
+        return ["fmt chunk too short"]
+    tag, channels, rate, byte_rate, block_align, bits = struct.unpack_from("<HHIIHH", fmt)
+    faults = []
+    if tag != 1:
+        faults.append(f"format tag {tag}, not 1 (PCM)")
+    if channels != 1:
+        faults.append(f"{channels} channels, not mono")
+    if bits != 16:
+        faults.append(f"{bits} bits a sample, not 16")
+    if rate not in SAMPLE_RATES:
+        faults.append(f"{rate} Hz, not one of {SAMPLE_RATES}")
+    if block_align != channels * bits // 8 or byte_rate != rate * block_align:
+        faults.append("block align or byte rate do not match the format")
+    if faults:
+        return faults
+    samples = chunks[b"data"]
+    if len(samples) % 2:
+        return ["data chunk holds half a sample"]
+    seconds = len(samples) / 2 / rate
+    if not SHORTEST_VOICE < seconds < LONGEST_VOICE:
+        faults.append(f"{seconds:.3f} s long, not between {SHORTEST_VOICE} and {LONGEST_VOICE} s")
+    levels = array.array("h", samples)
+    if sys.byteorder == "big":
+        levels.byteswap()
+    peak = max((abs(level) for level in levels), default=0)
+    if peak < QUIETEST_PEAK:
+        faults.append(f"peak {peak} of 32767: too quiet")
+    return faults
+
+
+def wave_bytes(frames, channels=1, bits=16, rate=22050, tag=1, level=20000):
+    """A WAV file of a square wave, for showing what the format check refuses."""
+    width = bits // 8
+    sample = (level if bits == 16 else 255).to_bytes(width, "little", signed=bits == 16)
+    quiet = (-level if bits == 16 else 0).to_bytes(width, "little", signed=bits == 16)
+    frame_bytes = [sample * channels, quiet * channels]
+    samples = b"".join(frame_bytes[(i // 20) % 2] for i in range(frames))
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * channels * width, channels * width,
+                      bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body += b"data" + struct.pack("<I", len(samples)) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+class CodeTexts(html.parser.HTMLParser):
+    """The text of every <code> element of a page, with its character references resolved."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.texts = []
+        self._open = 0
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "code":
+            self._open += 1
+            self.texts.append("")
+
+    def handle_endtag(self, tag):
+        if tag == "code":
+            self._open -= 1
+
+    def handle_data(self, data):
+        if self._open:
+            self.texts[-1] += data
+
+
+def read_package():
+    with zipfile.ZipFile(options.package) as archive:
+        return {info.filename: archive.read(info) for info in archive.infolist()}
+
+
+class Layout(unittest.TestCase):
+    def test_holds_exactly_the_files_of_the_simulator_tree(self):
+        expected = FULL_PACKAGE if options.with_dll else sorted([*VOICES, GUIDE])
+        with zipfile.ZipFile(options.package) as archive:
+            self.assertEqual(archive.namelist(), expected)
+
+    def test_entries_carry_nothing_of_the_build_machine(self):
+        with open(options.package, "rb") as file:
+            raw = file.read()
+        with zipfile.ZipFile(options.package) as archive:
+            for info in archive.infolist():
+                with self.subTest(entry=info.filename):
+                    self.assertEqual(info.date_time, FIXED_DATE_TIME)
+                    self.assertEqual(info.external_attr >> 16, 0o100644)
+                    self.assertEqual(info.extra, b"")
+                    self.assertEqual(info.comment, b"")
+                    # The local header has its own extra field, which infolist does not show.
+                    signature, = struct.unpack_from("<I", raw, info.header_offset)
+                    local_extra, = struct.unpack_from("<H", raw, info.header_offset + 28)
+                    self.assertEqual(signature, 0x04034B50)
+                    self.assertEqual(local_extra, 0)
+            self.assertEqual(archive.comment, b"")
+
+
+class Voices(unittest.TestCase):
+    def test_every_voice_is_short_audible_16_bit_mono_pcm(self):
+        package = read_package()
+        for path in VOICES:
+            with self.subTest(voice=path):
+                self.assertIn(path, package)
+                self.assertEqual(wave_faults(package[path]), [])
+
+    def test_every_slot_has_its_own_recording(self):
+        package = read_package()
+        recordings = [package[path] for path in VOICES if path in package]
+        self.assertEqual(len(recordings), len(VOICES))
+        self.assertEqual(len(set(recordings)), len(VOICES))
+
+    def test_format_check_refuses_what_a_plain_player_cannot_play(self):
+        self.assertEqual(wave_faults(wave_bytes(11025)), [])
+        cases = {
+            "stereo": wave_bytes(11025, channels=2),
+            "8 bit": wave_bytes(11025, bits=8),
+            "48 kHz": wave_bytes(24000, rate=48000),
+            "not PCM": wave_bytes(11025, tag=3),
+            "too long": wave_bytes(22050 * 2),
+            "too short": wave_bytes(2205),
+            "silent": wave_bytes(11025, level=0),
+            "cut off": wave_bytes(11025)[:-100],
+            "not a wave": b"OggS" + bytes(60),
+        }
+        for name, data in cases.items():
+            with self.subTest(case=name):
+                self.assertNotEqual(wave_faults(data), [])
+
+
+class Guide(unittest.TestCase):
+    def guide_text(self):
+        return read_package()[GUIDE].decode("utf-8")
+
+    def test_guide_is_of_the_package_version(self):
+        text = self.guide_text()
+        self.assertIn(f"version {options.version}", text)
+        self.assertNotRegex(text, r"@[A-Za-z_]+@")
+
+    def test_guide_lists_every_file_of_the_package(self):
+        parser = CodeTexts()
+        parser.feed(self.guide_text())
+        listed = sorted(text.replace("\\", "/") for text in parser.texts
+                        if text.startswith(("Modules\\", "Sound\\", "Doc\\")))
+        self.assertEqual(listed, FULL_PACKAGE)
+
+
+class Reproducible(unittest.TestCase):
+    def test_voices_come_out_the_same_every_time(self):
+        package = read_package()
+        with tempfile.TemporaryDirectory() as folder:
+            for file, phrase in options.voice:
+                with self.subTest(voice=file):
+                    again = os.path.join(folder, file)
+                    subprocess.run([options.make_voice, options.espeak, options.sox, again, phrase],
+                                   check=True)
+                    with open(again, "rb") as voice:
+                        self.assertEqual(voice.read(), package["Sound/Yawkeep/" + file])
+
+    def test_zip_comes_out_the_same_from_the_same_files(self):
+        with open(options.package, "rb") as file:
+            built = file.read()
+        with tempfile.TemporaryDirectory() as folder:
+            for copy, (reverse, mtime, mode) in enumerate([(False, None, 0o644),
+                                                           (True, 978307200, 0o755)]):
+                tree = os.path.join(folder, f"tree{copy}")
+                copy_tree(options.stage, tree, reverse, mtime, mode)
+                output = os.path.join(folder, f"package{copy}.zip")
+                subprocess.run([sys.executable, options.make_zip, tree, output], check=True)
+                with self.subTest(copy=copy), open(output, "rb") as file:
+                    self.assertEqual(file.read(), built)
+
+
+def copy_tree(source, target, reverse, mtime, mode):
+    """Copies a tree with other time stamps, modes and order of creation than the original."""
+    files = []
+    for folder, _, names in os.walk(source):
+        files += [os.path.relpath(os.path.join(folder, name), source) for name in names]
+    for name in sorted(files, reverse=reverse):
+        path = os.path.join(target, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copyfile(os.path.join(source, name), path)
+        os.chmod(path, mode)
+        if mtime is not None:
+            os.utime(path, (mtime, mtime))
+
+
+def voice_pair(text):
+    file, separator, phrase = text.partition("=")
+    if not separator:
+        raise argparse.ArgumentTypeError(f"not FILE=PHRASE: {text}")
+    return file, phrase
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--package", required=True)
+    parser.add_argument("--stage", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--with-dll", action="store_true")
+    parser.add_argument("--make-zip", required=True)
+    parser.add_argument("--make-voice", required=True)
+    parser.add_argument("--espeak", required=True)
+    parser.add_argument("--sox", required=True)
+    parser.add_argument("--voice", type=voice_pair, action="append", required=True)
+    options, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest])
+
+
+if __name__ == "__main__":
+    main()
