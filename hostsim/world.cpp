@@ -142,6 +142,16 @@ void UnloadLibrary(const std::string& name) {
   }
 }
 
+void* LibraryExport(const std::string& library, const std::string& name) {
+  for (const LibraryRecord& record : world().libraries) {
+    if (record.name == library) {
+      const auto it = record.exports.find(name);
+      return it != record.exports.end() ? it->second : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 void Record(CallKind kind, std::string text) {
   if (world().tracing) {
     world().trace.push_back(Call{kind, std::move(text)});

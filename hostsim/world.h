@@ -45,6 +45,9 @@ bool KeyHeld(int virtualKey);
 using Exports = std::map<std::string, void*>;
 void LoadLibrary(const std::string& name, const Exports& exports);
 void UnloadLibrary(const std::string& name);
+// A function that a library in the world exports; null when there is none. Records nothing:
+// for a stand-in library in a real process that passes its calls on to the world.
+void* LibraryExport(const std::string& library, const std::string& name);
 
 // ---- The trace ----
 

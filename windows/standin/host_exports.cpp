@@ -3,6 +3,8 @@
 // VESSEL functions are const member functions; here they are plain functions with the
 // thiscall convention, which hands the vessel over in ECX as the member functions' hidden
 // first argument.
+//
+// Beside them, the stand-in world's sound library, for the stand-in OrbiterSound.dll.
 #include "hostsim/world.h"
 
 // GCC warns that it meant thiscall for member functions, and applies it all the same: the
@@ -12,13 +14,9 @@
 
 extern "C" {
 
-void* StandInGetFocusObject() {
-  return hostsim::FocusObject();
-}
+void* StandInGetFocusObject() { return hostsim::FocusObject(); }
 
-void* StandInGetVesselInterface(void* object) {
-  return hostsim::VesselInterface(object);
-}
+void* StandInGetVesselInterface(void* object) { return hostsim::VesselInterface(object); }
 
 STANDIN_THISCALL double StandInGetSlipAngle(const void* vessel) {
   return hostsim::SlipAngle(vessel);
@@ -30,6 +28,12 @@ STANDIN_THISCALL void StandInSetThrusterGroupLevel(const void* vessel, int group
 
 STANDIN_THISCALL void StandInSetControlSurfaceLevel(const void* vessel, int surface, double level) {
   hostsim::SetControlSurfaceLevel(vessel, surface, level);
+}
+
+// The world's function for an entry point of the sound library, which the stand-in
+// OrbiterSound.dll calls in its place; null when the library in the world lacks it.
+void* StandInSoundEntry(const char* name) {
+  return hostsim::LibraryExport("OrbiterSound.dll", name);
 }
 
 }  // extern "C"

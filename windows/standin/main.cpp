@@ -1,14 +1,21 @@
-// The stand-in Orbiter.exe: lays out a host's folder tree, loads Yawkeep.dll from its plug-in
-// folder, and runs a scenario against it, as the Linux tests run the same scenario against the
-// module linked with the stand-in host.
+// The stand-in Orbiter.exe: loads Yawkeep.dll from the plug-in folder of a host's folder tree
+// and runs a scenario against it, as the Linux tests run the same scenario against the module
+// linked with the stand-in host.
 //
-//   Orbiter.exe --host DIR --module DLL [--lowered-precision] SCENARIO
+//   Orbiter.exe [--host DIR --module DLL] [--sound DIR] [--lowered-precision] [--print-calls]
+//               SCENARIO
 //
-// DIR is made afresh and becomes the working directory, with the DLL copied to
-// DIR\Modules\Plugin\Yawkeep.dll. With --lowered-precision the scenario runs twice, first with
-// the x87 precision control as the process started and then with it lowered to 24 bits before
-// every callback, and both runs must make the same calls with the same values, to the last
-// digit. Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command.
+// --host DIR --module DLL  lay out DIR afresh, with the DLL copied to
+//                          DIR\Modules\Plugin\Yawkeep.dll, and run there; without them the
+//                          working directory is the host's folder as it stands
+// --sound DIR              the stand-in OrbiterSound.dll, in DIR\complete and, for each entry
+//                          point that a scenario may leave out, in DIR\without-NAME
+// --lowered-precision      run the scenario a second time with the x87 precision control
+//                          lowered to 24 bits before every callback; both runs must make the
+//                          same calls with the same values, to the last digit
+// --print-calls            print every callback and the calls it made
+//
+// Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -25,31 +32,36 @@ namespace fs = std::filesystem;
 struct Options {
   fs::path host;
   fs::path module;
+  fs::path sound;
   fs::path scenario;
   bool loweredPrecision = false;
+  bool printCalls = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--host" && i + 1 < argc) {
+    const bool valueFollows = i + 1 < argc;
+    if (word == "--host" && valueFollows) {
       options.host = fs::absolute(argv[++i]);
-    } else if (word == "--module" && i + 1 < argc) {
+    } else if (word == "--module" && valueFollows) {
       options.module = fs::absolute(argv[++i]);
+    } else if (word == "--sound" && valueFollows) {
+      options.sound = fs::absolute(argv[++i]);
     } else if (word == "--lowered-precision") {
       options.loweredPrecision = true;
+    } else if (word == "--print-calls") {
+      options.printCalls = true;
     } else if (options.scenario.empty() && word.rfind("--", 0) != 0) {
       options.scenario = fs::absolute(word);
     } else {
       return false;
     }
   }
-  return !options.host.empty() && !options.module.empty() && !options.scenario.empty();
+  return options.host.empty() == options.module.empty() && !options.scenario.empty();
 }
 
 // The host's folder tree, as a pilot's installation has it.
-const char* const kModulePath = "Modules\\Plugin\\Yawkeep.dll";
-
 void LayOutHost(const Options& options) {
   fs::remove_all(options.host);
   fs::create_directories(options.host / "Modules" / "Plugin");
@@ -62,8 +74,9 @@ struct Outcome {
   std::vector<std::string> transcript;
 };
 
-Outcome RunOnce(const scenario::Scenario& script, standin::Precision precision) {
-  standin::WineModule module(kModulePath, precision);
+Outcome RunOnce(const scenario::Scenario& script, const Options& options,
+                standin::Precision precision) {
+  standin::WineModule module(options.sound.string(), precision);
   Outcome outcome;
   outcome.failures = scenario::Run(script, module, standin::ObservableKinds());
   outcome.failures.insert(outcome.failures.end(), module.Problems().begin(),
@@ -72,8 +85,7 @@ Outcome RunOnce(const scenario::Scenario& script, standin::Precision precision) 
   return outcome;
 }
 
-// The first line at which two transcripts part, with a few lines of context; empty when they
-// are the same.
+// Where two transcripts part, with the line before; empty when they are the same.
 std::string FirstDifference(const std::vector<std::string>& left,
                             const std::vector<std::string>& right) {
   std::size_t at = 0;
@@ -102,21 +114,33 @@ int Report(const std::string& what, const std::vector<std::string>& failures) {
   return failures.empty() ? 0 : 1;
 }
 
+void Print(const std::vector<std::string>& transcript) {
+  for (const std::string& line : transcript) {
+    std::cout << line << "\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: Orbiter.exe --host DIR --module DLL [--lowered-precision] SCENARIO\n";
+    std::cerr << "usage: Orbiter.exe [--host DIR --module DLL] [--sound DIR] "
+                 "[--lowered-precision] [--print-calls] SCENARIO\n";
     return 2;
   }
   try {
     const scenario::Scenario script = scenario::ParseFile(options.scenario.string());
-    LayOutHost(options);
-    const Outcome unchanged = RunOnce(script, standin::Precision::Unchanged);
+    if (!options.host.empty()) {
+      LayOutHost(options);
+    }
+    const Outcome unchanged = RunOnce(script, options, standin::Precision::Unchanged);
+    if (options.printCalls) {
+      Print(unchanged.transcript);
+    }
     int status = Report("as started", unchanged.failures);
     if (options.loweredPrecision) {
-      const Outcome lowered = RunOnce(script, standin::Precision::Lowered);
+      const Outcome lowered = RunOnce(script, options, standin::Precision::Lowered);
       status |= Report("24-bit x87 precision", lowered.failures);
       const std::string difference = FirstDifference(unchanged.transcript, lowered.transcript);
       if (!difference.empty()) {

@@ -1,8 +1,11 @@
 #include "wine_module.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include "hostsim/sound_library.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,6 +18,9 @@
 namespace standin {
 namespace {
 
+constexpr const char* kModulePath = "Modules\\Plugin\\Yawkeep.dll";
+constexpr const char* kSoundLibraryPath = "Modules\\Plugin\\OrbiterSound.dll";
+
 constexpr std::uint16_t kPrecisionControl = 0x0300;  // bits 8 and 9; 00 is 24 bits
 
 std::uint16_t X87ControlWord() {
@@ -23,15 +29,15 @@ std::uint16_t X87ControlWord() {
   return word;
 }
 
-void SetX87ControlWord(std::uint16_t word) {
-  __asm__ volatile("fldcw %0" : : "m"(word));
-}
+void SetX87ControlWord(std::uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
 
 std::string Hex(std::uint16_t word) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(word));
   return text;
 }
+
+std::string LastError() { return "error " + std::to_string(GetLastError()); }
 
 // The scenario's keys become the thread's keyboard state, which the module's GetKeyState reads.
 void HandOverKeyboard() {
@@ -40,7 +46,7 @@ void HandOverKeyboard() {
     keys[key] = hostsim::KeyHeld(key) ? 0x80 : 0x00;
   }
   if (!SetKeyboardState(keys)) {
-    throw std::runtime_error("SetKeyboardState failed: error " + std::to_string(GetLastError()));
+    throw std::runtime_error("SetKeyboardState failed: " + LastError());
   }
 }
 
@@ -55,11 +61,12 @@ Function Callback(HMODULE library, const char* name) {
 
 }  // namespace
 
-WineModule::WineModule(std::string path, Precision precision)
-    : path_(std::move(path)), precision_(precision) {}
+WineModule::WineModule(std::string soundLibraries, Precision precision)
+    : soundLibraries_(std::move(soundLibraries)), precision_(precision) {}
 
 WineModule::~WineModule() {
   Unload();
+  UnloadSoundLibrary();
 }
 
 void WineModule::Unload() {
@@ -69,15 +76,53 @@ void WineModule::Unload() {
   }
 }
 
+void WineModule::UnloadSoundLibrary() {
+  if (soundLibrary_) {
+    FreeLibrary(static_cast<HMODULE>(soundLibrary_));
+    soundLibrary_ = nullptr;
+  }
+}
+
+// The library in the process answers the module's look-ups; the world behind it answers its
+// calls. Both are told the same: which entry point is missing, and which id to hand out.
+void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
+  UnloadSoundLibrary();
+  if (!library.loaded) {
+    hostsim::RemoveSoundLibrary();
+    return;
+  }
+  hostsim::SoundLibraryOptions options;
+  options.missingEntry = library.missingEntry;
+  options.clientId = library.clientId;
+  hostsim::InstallSoundLibrary(options);
+
+  namespace fs = std::filesystem;
+  const std::string kind =
+      library.missingEntry.empty() ? "complete" : "without-" + library.missingEntry;
+  const fs::path file = fs::path(soundLibraries_) / kind / "OrbiterSound.dll";
+  if (soundLibraries_.empty() || !fs::exists(file)) {
+    throw std::runtime_error("no stand-in sound library of the kind " + kind +
+                             (soundLibraries_.empty() ? " (no --sound folder)" : ""));
+  }
+  if (!CopyFileA(file.string().c_str(), kSoundLibraryPath, FALSE)) {
+    throw std::runtime_error("cannot copy " + file.string() + ": " + LastError());
+  }
+  soundLibrary_ = LoadLibraryA(kSoundLibraryPath);
+  if (!soundLibrary_) {
+    throw std::runtime_error(std::string("LoadLibrary(") + kSoundLibraryPath +
+                             ") failed: " + LastError());
+  }
+}
+
 // Unloading the last reference and loading again gives the module fresh data, as a new
 // simulator run would.
 void WineModule::Load() {
   Unload();
   transcript_.push_back("load");
-  HMODULE library = LoadLibraryA(path_.c_str());
+  HMODULE library = LoadLibraryA(kModulePath);
   if (!library) {
-    throw std::runtime_error("LoadLibrary(" + path_ + ") failed: error " +
-                             std::to_string(GetLastError()));
+    throw std::runtime_error(std::string("LoadLibrary(") + kModulePath +
+                             ") failed: " + LastError());
   }
   library_ = library;
   initModule_ = Callback<void (*)(void*)>(library, "InitModule");

@@ -19,12 +19,17 @@ enum class Precision {
 
 class WineModule : public scenario::Module {
  public:
-  // path: the DLL in the host's folder tree, relative to the working directory.
-  WineModule(std::string path, Precision precision);
+  // The module is loaded from Modules\Plugin\Yawkeep.dll below the working directory, as the
+  // host does. soundLibraries holds the stand-in OrbiterSound.dll, one folder for each kind
+  // that a scenario may ask for: complete, and without-NAME for one that lacks NAME.
+  WineModule(std::string soundLibraries, Precision precision);
   ~WineModule() override;
   WineModule(const WineModule&) = delete;
   WineModule& operator=(const WineModule&) = delete;
 
+  // Loads the stand-in sound library from Modules\Plugin, as the host loads the real one
+  // when it is activated, or takes it out of the process.
+  void SetSoundLibrary(const scenario::SoundLibrary& library) override;
   void Load() override;
   void InitModule() override;
   void PreStep(double simt, double simdt, double mjd) override;
@@ -39,10 +44,12 @@ class WineModule : public scenario::Module {
   template <typename Callback>
   void Call(const std::string& what, Callback callback);
   void Unload();
+  void UnloadSoundLibrary();
 
-  std::string path_;
+  std::string soundLibraries_;
   Precision precision_;
   void* library_ = nullptr;
+  void* soundLibrary_ = nullptr;
   void (*initModule_)(void*) = nullptr;
   void (*preStep_)(double, double, double) = nullptr;
   void (*closeRenderViewport_)() = nullptr;
