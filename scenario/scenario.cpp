@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "hostsim/sound_library.h"
+
 // The words of a scenario:
 //   vessel NAME [slip V...]   an object with a vessel interface, and its slip readings
 //   object NAME               an object without a vessel interface
@@ -328,6 +330,17 @@ bool NextPiece(const char*& at, std::string& text, double& number) {
 }
 
 }  // namespace
+
+void PutInWorld(const SoundLibrary& library) {
+  if (!library.loaded) {
+    hostsim::RemoveSoundLibrary();
+    return;
+  }
+  hostsim::SoundLibraryOptions options;
+  options.missingEntry = library.missingEntry;
+  options.clientId = library.clientId;
+  hostsim::InstallSoundLibrary(options);
+}
 
 Scenario Parse(std::istream& text, const std::string& name) {
   Scenario scenario;

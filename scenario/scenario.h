@@ -54,6 +54,10 @@ struct SoundLibrary {
   int clientId = 0;          // what its GetMFDId hands out
 };
 
+// Puts the library into the stand-in world, or takes it out, so that the world answers its
+// entry points as the scenario asks. Every stand-in host does this behind its own library.
+void PutInWorld(const SoundLibrary& library);
+
 // The module under test, as the host sees it.
 class Module {
  public:

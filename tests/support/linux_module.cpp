@@ -6,20 +6,12 @@
 #include <stdexcept>
 
 #include "hostsim/module_load.h"
-#include "hostsim/sound_library.h"
 #include "plugin/callbacks.h"
 
 namespace yawkeep_test {
 
 void LinuxModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
-  if (!library.loaded) {
-    hostsim::RemoveSoundLibrary();
-    return;
-  }
-  hostsim::SoundLibraryOptions options;
-  options.missingEntry = library.missingEntry;
-  options.clientId = library.clientId;
-  hostsim::InstallSoundLibrary(options);
+  scenario::PutInWorld(library);
 }
 
 void LinuxModule::Load() { hostsim::LoadModuleAfresh(); }

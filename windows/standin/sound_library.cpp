@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 namespace {

@@ -5,14 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "hostsim/sound_library.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 namespace standin {
@@ -87,15 +79,10 @@ void WineModule::UnloadSoundLibrary() {
 // calls. Both are told the same: which entry point is missing, and which id to hand out.
 void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
   UnloadSoundLibrary();
+  scenario::PutInWorld(library);
   if (!library.loaded) {
-    hostsim::RemoveSoundLibrary();
     return;
   }
-  hostsim::SoundLibraryOptions options;
-  options.missingEntry = library.missingEntry;
-  options.clientId = library.clientId;
-  hostsim::InstallSoundLibrary(options);
-
   namespace fs = std::filesystem;
   const std::string kind =
       library.missingEntry.empty() ? "complete" : "without-" + library.missingEntry;
