@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
+  libcli11-dev libfmt-dev
 )
 
 missing=()
