@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
-  libcli11-dev libfmt-dev
+  libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
 )
 
 missing=()

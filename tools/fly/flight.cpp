@@ -132,9 +132,11 @@ double StepTime(long index, double stepLength) {
 
 long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& step) {
   double lastPress = 0.0;  // the module's hold-off runs from simulation time 0 in a new session
+  bool pressedLastStep = false;
   for (int presses = PressesFromUnset(mode); presses > 0; ++index) {
     const double simt = StepTime(index, stepLength);
-    const bool press = simt - lastPress > kPressSpacing;
+    // A press is let go for at least one step, however long the steps are.
+    const bool press = !pressedLastStep && simt - lastPress > kPressSpacing;
     HoldModeChord(press);
     step(simt);
     HoldModeChord(false);
@@ -142,6 +144,7 @@ long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& 
       lastPress = simt;
       --presses;
     }
+    pressedLastStep = press;
   }
   return index;
 }
