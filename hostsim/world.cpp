@@ -150,8 +150,7 @@ std::optional<double> ThrusterGroupLevel(const std::string& vessel, int group) {
 
 std::optional<double> ControlSurfaceLevel(const std::string& vessel, int surface) {
   const ObjectRecord* object = FindObject(vessel);
-  return object && object->vessel ? LevelOf(object->vessel->surfaceLevels, surface)
-                                  : std::nullopt;
+  return object && object->vessel ? LevelOf(object->vessel->surfaceLevels, surface) : std::nullopt;
 }
 
 void SetKeyDown(int virtualKey, bool down) { world().keysDown[virtualKey] = down; }

@@ -129,16 +129,6 @@ int open(const char* path, int flags, ...) {
   return real(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-  CountOpen();
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeArgument(flags, arguments);
-  va_end(arguments);
-  static const auto real = Real<OpenFunction>("open64");
-  return real(path, flags, mode);
-}
-
 int openat(int directory, const char* path, int flags, ...) {
   CountOpen();
   va_list arguments;
