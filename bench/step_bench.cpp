@@ -1,12 +1,16 @@
 // yawkeep-bench: the cost of one opcPreStep in each mode on the stand-in host with its trace
 // off, against the floor of the same host calls made without the module, and their ratio.
+//
+// The module and its floor are timed in alternating batches of steps inside one benchmark, so
+// that both meet the same state of the machine, and the fastest batch of each stands for it:
+// every step is the same work, so anything slower is the machine's noise.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
-#include <map>
-#include <set>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,61 +22,74 @@ namespace {
 
 // The module's own work should add at most half the floor.
 constexpr double kTargetRatio = 1.5;
+// Steps per timed batch: long against the clock's resolution, short against the machine's
+// slow spells.
+constexpr int kBatch = 200;
+
+using Clock = std::chrono::steady_clock;
 
 const std::vector<DamperMode>& BenchedModes() {
   static const std::vector<DamperMode> modes = {Unset, Rcs, RudderOnly, RudderAndRcs, Off};
   return modes;
 }
 
-void ModuleStep(benchmark::State& state, DamperMode mode) {
+double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// The benchmark's own time is that of a batch of module steps; the counters give the fastest
+// batch of module steps and of floor steps, per step, and their ratio.
+void StepAgainstFloor(benchmark::State& state, DamperMode mode) {
   double simt = bench::PrepareSteadySession(mode);
-  for (auto _ : state) {
-    opcPreStep(simt, bench::kStepLength, 0.0);
-    simt += bench::kStepLength;
-  }
-}
-
-void FloorStep(benchmark::State& state, DamperMode mode) {
-  bench::PrepareSteadySession(mode);
   const bench::Floor floor = bench::FloorFor(mode);
+  double fastestModule = std::numeric_limits<double>::infinity();
+  double fastestFloor = std::numeric_limits<double>::infinity();
   for (auto _ : state) {
-    floor();
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      opcPreStep(simt, bench::kStepLength, 0.0);
+      simt += bench::kStepLength;
+    }
+    const Clock::time_point moduleDone = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      floor();
+    }
+    const Clock::time_point floorDone = Clock::now();
+    const double module = Seconds(moduleDone - start);
+    fastestModule = std::min(fastestModule, module / kBatch);
+    fastestFloor = std::min(fastestFloor, Seconds(floorDone - moduleDone) / kBatch);
+    state.SetIterationTime(module);
   }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.counters["module_ns"] = fastestModule * 1e9;
+  state.counters["floor_ns"] = fastestFloor * 1e9;
+  state.counters["ratio"] = fastestModule / fastestFloor;
 }
 
-// The fastest of the repetitions: the step is the same work every time, so anything slower
-// is the machine's noise.
-double Fastest(const std::vector<double>& times) {
-  return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
-}
+struct Measured {
+  std::string mode;
+  double moduleNs;
+  double floorNs;
+  double ratio;
+};
 
-// Keeps the CPU time per step of every run, by name, and reports as the console does. With
-// repetitions, their minimum stands for the name.
+// Reports as the console does, and keeps the counters of every run for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-      const std::string& name = run.run_name.function_name;
-      if (fastest || (run.run_type == Run::RT_Iteration && fastest_.count(name) == 0)) {
-        nanoseconds_[name] = run.GetAdjustedCPUTime();
-        if (fastest) {
-          fastest_.insert(name);
-        }
+      if (run.run_type == Run::RT_Iteration && run.counters.count("ratio")) {
+        const std::string& name = run.run_name.function_name;
+        measured_.push_back(Measured{name.substr(name.find('/') + 1), run.counters.at("module_ns"),
+                                     run.counters.at("floor_ns"), run.counters.at("ratio")});
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-
-  // None when the run of that name did not take place (a --benchmark_filter left it out).
-  const double* Nanoseconds(const std::string& name) const {
-    const auto it = nanoseconds_.find(name);
-    return it != nanoseconds_.end() ? &it->second : nullptr;
-  }
+  const std::vector<Measured>& MeasuredRuns() const { return measured_; }
 
  private:
-  std::map<std::string, double> nanoseconds_;
-  std::set<std::string> fastest_;
+  std::vector<Measured> measured_;
 };
 
 std::string CpuModel() {
@@ -86,54 +103,33 @@ std::string CpuModel() {
   return "unknown";
 }
 
-std::string RatioTable(const RatioReporter& reporter) {
+std::string RatioTable(const std::vector<Measured>& runs) {
   std::string table = fmt::format(
-      "\nOne opcPreStep against its floor, CPU time per step (the fastest repetition), on {}:\n\n"
+      "\nOne opcPreStep against its floor, the fastest batch of each, on {}:\n\n"
       "| mode | module (ns) | floor (ns) | ratio | at most {} |\n|---|---:|---:|---:|---|\n",
       CpuModel(), kTargetRatio);
-  for (DamperMode mode : BenchedModes()) {
-    const double* module = reporter.Nanoseconds(std::string("module/") + fly::ModeName(mode));
-    const double* floor = reporter.Nanoseconds(std::string("floor/") + fly::ModeName(mode));
-    if (!module || !floor) {
-      continue;
-    }
-    const double ratio = *module / *floor;
-    table += fmt::format("| {} | {:.1f} | {:.1f} | {:.2f} | {} |\n", fly::ModeName(mode), *module,
-                         *floor, ratio, ratio <= kTargetRatio ? "yes" : "no");
+  for (const Measured& run : runs) {
+    table += fmt::format("| {} | {:.1f} | {:.1f} | {:.2f} | {} |\n", run.mode, run.moduleNs,
+                         run.floorNs, run.ratio, run.ratio <= kTargetRatio ? "yes" : "no");
   }
   return table;
 }
 
 }  // namespace
 
-// Repetitions in random order, so that a slow spell of the machine does not fall on one
-// benchmark alone. Options on the command line come later and win.
-std::vector<char*> WithDefaults(int argc, char** argv) {
-  static char repetitions[] = "--benchmark_repetitions=9";
-  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> arguments = {argv[0], repetitions, interleaving};
-  arguments.insert(arguments.end(), argv + 1, argv + argc);
-  arguments.push_back(nullptr);
-  return arguments;
-}
-
 int main(int argc, char** argv) {
   for (DamperMode mode : BenchedModes()) {
-    const std::string name = fly::ModeName(mode);
-    benchmark::RegisterBenchmark(("module/" + name).c_str(), ModuleStep, mode)
-        ->ComputeStatistics("min", Fastest);
-    benchmark::RegisterBenchmark(("floor/" + name).c_str(), FloorStep, mode)
-        ->ComputeStatistics("min", Fastest);
+    benchmark::RegisterBenchmark((std::string("step/") + fly::ModeName(mode)).c_str(),
+                                 StepAgainstFloor, mode)
+        ->UseManualTime();
   }
-  std::vector<char*> arguments = WithDefaults(argc, argv);
-  int count = static_cast<int>(arguments.size()) - 1;
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::fputs(RatioTable(reporter).c_str(), stdout);
+  std::fputs(RatioTable(reporter.MeasuredRuns()).c_str(), stdout);
   return 0;
 }
