@@ -16,6 +16,7 @@
 
 #include "flight.h"
 #include "plugin/callbacks.h"
+#include "scratch_directory.h"
 #include "steady_step.h"
 
 namespace {
@@ -128,7 +129,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  {
+    // Each benchmark starts a simulation session, and the sound client logs its connection
+    // attempt in the working directory.
+    const fly::ScratchDirectory scratch;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
   benchmark::Shutdown();
   std::fputs(RatioTable(reporter.MeasuredRuns()).c_str(), stdout);
   return 0;
