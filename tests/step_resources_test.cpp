@@ -47,8 +47,8 @@ TEST(ResourceWatchTest, CountsNothingWhenStopped) {
   EXPECT_EQ(watch.Stop().allocations, 0);
 }
 
-// What the host does around the steps of one session: a step is a simulation time, the slip
-// the vessel reports, the keys held and who has the focus.
+// What the host does around the steps of one simulation session: a step is a simulation time,
+// the slip the vessel reports, the keys held and who has the focus.
 struct HostStep {
   double simt;
   double slip;
@@ -112,7 +112,7 @@ TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
 
   for (double sessionStart : {0.0, 1000.0}) {
     SCOPED_TRACE(sessionStart);
-    // The first step of a session sets up the announcements and is not watched.
+    // The first step of a simulation session sets up the announcements and is not watched.
     opcPreStep(sessionStart, kStep, 0.0);
     ResourceCounts total;
     for (const HostStep& step : BusySession(sessionStart)) {
