@@ -1,5 +1,6 @@
 #include "hostsim/world.h"
 
+#include <array>
 #include <charconv>
 #include <deque>
 #include <memory>
@@ -8,9 +9,15 @@
 namespace hostsim {
 namespace {
 
+// Fixed arrays rather than maps, so that setting a level never allocates.
+using KeptLevels = std::array<std::optional<double>, 16>;
+using KeptSurfaceLevels = std::array<std::optional<double>, 8>;
+
 struct VesselInterfaceRecord {
   std::string name;
   std::deque<double> slips{0.0};
+  KeptLevels groupLevels{};
+  KeptSurfaceLevels surfaceLevels{};
 };
 
 struct ObjectRecord {
@@ -53,6 +60,24 @@ VesselInterfaceRecord& FindVessel(const std::string& name) {
     object = FindObject(name);
   }
   return *object->vessel;
+}
+
+// The kept level of a group or surface number; null for a number that is not kept.
+template <typename Levels>
+auto* KeptLevel(Levels& levels, int index) {
+  return index >= 0 && index < static_cast<int>(levels.size())
+             ? &levels[static_cast<std::size_t>(index)]
+             : nullptr;
+}
+
+template <typename Levels>
+std::optional<double> LevelOf(const Levels& levels, int index) {
+  const std::optional<double>* level = KeptLevel(levels, index);
+  return level ? *level : std::nullopt;
+}
+
+VesselInterfaceRecord& VesselRecord(const void* vessel) {
+  return *const_cast<VesselInterfaceRecord*>(static_cast<const VesselInterfaceRecord*>(vessel));
 }
 
 const std::string& VesselName(const void* vessel) {
@@ -116,6 +141,16 @@ void SetFocus(const std::string& name) {
     object = FindObject(name);
   }
   world().focus = object;
+}
+
+std::optional<double> ThrusterGroupLevel(const std::string& vessel, int group) {
+  const ObjectRecord* object = FindObject(vessel);
+  return object && object->vessel ? LevelOf(object->vessel->groupLevels, group) : std::nullopt;
+}
+
+std::optional<double> ControlSurfaceLevel(const std::string& vessel, int surface) {
+  const ObjectRecord* object = FindObject(vessel);
+  return object && object->vessel ? LevelOf(object->vessel->surfaceLevels, surface) : std::nullopt;
 }
 
 void SetKeyDown(int virtualKey, bool down) { world().keysDown[virtualKey] = down; }
@@ -218,6 +253,9 @@ double SlipAngle(const void* vessel) {
 }
 
 void SetThrusterGroupLevel(const void* vessel, int group, double level) {
+  if (std::optional<double>* kept = KeptLevel(VesselRecord(vessel).groupLevels, group)) {
+    *kept = level;
+  }
   if (Tracing()) {
     Record(CallKind::Level, VesselName(vessel) + ".SetThrusterGroupLevel(" + std::to_string(group) +
                                 ", " + FormatNumber(level) + ")");
@@ -225,6 +263,9 @@ void SetThrusterGroupLevel(const void* vessel, int group, double level) {
 }
 
 void SetControlSurfaceLevel(const void* vessel, int surface, double level) {
+  if (std::optional<double>* kept = KeptLevel(VesselRecord(vessel).surfaceLevels, surface)) {
+    *kept = level;
+  }
   if (Tracing()) {
     Record(CallKind::Level, VesselName(vessel) + ".SetControlSurfaceLevel(" +
                                 std::to_string(surface) + ", " + FormatNumber(level) + ")");

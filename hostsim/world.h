@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ void QueueSlip(const std::string& vessel, double slip);
 void SetSlip(const std::string& vessel, double slip);
 // The object that has the focus; an empty name gives the focus to none.
 void SetFocus(const std::string& name);
+
+// The level that the module last set on a vessel's thruster group or control surface, traced
+// or not; none while it has set none or there is no such vessel. Groups 0 to 15 and surfaces 0
+// to 7 are kept.
+std::optional<double> ThrusterGroupLevel(const std::string& vessel, int group);
+std::optional<double> ControlSurfaceLevel(const std::string& vessel, int surface);
 
 void SetKeyDown(int virtualKey, bool down);
 void ReleaseAllKeys();

@@ -1,0 +1,141 @@
+// yawkeep-bench: the cost of one opcPreStep in each mode on the stand-in host with its trace
+// off, against the floor of the same host calls made without the module, and their ratio.
+//
+// The module and its floor are timed in alternating batches of steps inside one benchmark, so
+// that both meet the same state of the machine, and the fastest batch of each stands for it:
+// every step is the same work, so anything slower is the machine's noise.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "flight.h"
+#include "plugin/callbacks.h"
+#include "scratch_directory.h"
+#include "steady_step.h"
+
+namespace {
+
+// The module's own work should add at most half the floor.
+constexpr double kTargetRatio = 1.5;
+// Steps per timed batch: long against the clock's resolution, short against the machine's
+// slow spells.
+constexpr int kBatch = 200;
+
+using Clock = std::chrono::steady_clock;
+
+const std::vector<DamperMode>& BenchedModes() {
+  static const std::vector<DamperMode> modes = {Unset, Rcs, RudderOnly, RudderAndRcs, Off};
+  return modes;
+}
+
+double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// The benchmark's own time is that of a batch of module steps; the counters give the fastest
+// batch of module steps and of floor steps, per step, and their ratio.
+void StepAgainstFloor(benchmark::State& state, DamperMode mode) {
+  double simt = bench::PrepareSteadySession(mode);
+  const bench::Floor floor = bench::FloorFor(mode);
+  double fastestModule = std::numeric_limits<double>::infinity();
+  double fastestFloor = std::numeric_limits<double>::infinity();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      opcPreStep(simt, bench::kStepLength, 0.0);
+      simt += bench::kStepLength;
+    }
+    const Clock::time_point moduleDone = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      floor();
+    }
+    const Clock::time_point floorDone = Clock::now();
+    const double module = Seconds(moduleDone - start);
+    fastestModule = std::min(fastestModule, module / kBatch);
+    fastestFloor = std::min(fastestFloor, Seconds(floorDone - moduleDone) / kBatch);
+    state.SetIterationTime(module);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.counters["module_ns"] = fastestModule * 1e9;
+  state.counters["floor_ns"] = fastestFloor * 1e9;
+  state.counters["ratio"] = fastestModule / fastestFloor;
+}
+
+struct Measured {
+  std::string mode;
+  double moduleNs;
+  double floorNs;
+  double ratio;
+};
+
+// Reports as the console does, and keeps the counters of every run for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.counters.count("ratio")) {
+        const std::string& name = run.run_name.function_name;
+        measured_.push_back(Measured{name.substr(name.find('/') + 1), run.counters.at("module_ns"),
+                                     run.counters.at("floor_ns"), run.counters.at("ratio")});
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  const std::vector<Measured>& MeasuredRuns() const { return measured_; }
+
+ private:
+  std::vector<Measured> measured_;
+};
+
+std::string CpuModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      return line.substr(line.find(':') + 2);
+    }
+  }
+  return "unknown";
+}
+
+std::string RatioTable(const std::vector<Measured>& runs) {
+  std::string table = fmt::format(
+      "\nOne opcPreStep against its floor, the fastest batch of each, on {}:\n\n"
+      "| mode | module (ns) | floor (ns) | ratio | at most {} |\n|---|---:|---:|---:|---|\n",
+      CpuModel(), kTargetRatio);
+  for (const Measured& run : runs) {
+    table += fmt::format("| {} | {:.1f} | {:.1f} | {:.2f} | {} |\n", run.mode, run.moduleNs,
+                         run.floorNs, run.ratio, run.ratio <= kTargetRatio ? "yes" : "no");
+  }
+  return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (DamperMode mode : BenchedModes()) {
+    benchmark::RegisterBenchmark((std::string("step/") + fly::ModeName(mode)).c_str(),
+                                 StepAgainstFloor, mode)
+        ->UseManualTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  RatioReporter reporter;
+  {
+    // Each benchmark starts a simulation session, and the sound client logs its connection
+    // attempt in the working directory.
+    const fly::ScratchDirectory scratch;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
+  benchmark::Shutdown();
+  std::fputs(RatioTable(reporter.MeasuredRuns()).c_str(), stdout);
+  return 0;
+}

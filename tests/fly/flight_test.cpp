@@ -1,0 +1,228 @@
+// Flights of the model vessel with the real module: the pilot's mode selection, what each mode
+// does to the slip and the actuators, and where the damper stops settling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "flight.h"
+#include "hostsim/module_load.h"
+#include "hostsim/world.h"
+#include "plugin/callbacks.h"
+#include "plugin/module_state.h"
+#include "scratch_directory.h"
+
+namespace {
+
+using fly::FlightResult;
+using fly::FlightSettings;
+
+// The flights on the rig's defaults, flown once for the suite.
+class DefaultFlightsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fly::ScratchDirectory scratch;
+    for (const FlightResult& flight : fly::FlyEveryMode(FlightSettings{})) {
+      flights_->emplace(flight.mode, flight);
+    }
+  }
+  static const FlightResult& Flight(DamperMode mode) { return flights_->at(mode); }
+
+ private:
+  static inline std::map<DamperMode, FlightResult>* flights_ =
+      new std::map<DamperMode, FlightResult>;
+};
+
+TEST_F(DefaultFlightsTest, EveryDampedModeSettlesFasterThanOff) {
+  const FlightResult& off = Flight(Off);
+  ASSERT_TRUE(off.settleTime.has_value());
+  for (DamperMode mode : {Rcs, RudderOnly, RudderAndRcs}) {
+    SCOPED_TRACE(fly::ModeName(mode));
+    ASSERT_TRUE(Flight(mode).settleTime.has_value());
+    // Several times faster at 60 steps a second.
+    EXPECT_LT(*Flight(mode).settleTime * 3, *off.settleTime);
+    EXPECT_LT(Flight(mode).largestSlipAfterFirstSwing, off.largestSlipAfterFirstSwing / 3);
+  }
+}
+
+// Off leaves the vessel to its own damping: the slip's envelope 0.1 exp(-ζωt) reaches the band
+// at ln(20) / (ζω), and the last swing outside it comes less than half a period before that.
+TEST_F(DefaultFlightsTest, OffDecaysAtTheVesselsOwnDamping) {
+  const fly::YawModel model;
+  const double rate = model.dampingRatio * model.naturalFrequency;
+  const double envelopeInBand = std::log(0.1 / fly::kSettleBand) / rate;
+  const double halfPeriod = M_PI / model.naturalFrequency;
+  ASSERT_TRUE(Flight(Off).settleTime.has_value());
+  EXPECT_GT(*Flight(Off).settleTime, envelopeInBand - halfPeriod);
+  EXPECT_LT(*Flight(Off).settleTime, envelopeInBand + 0.1);
+  // The first swing back reaches 0.1 exp(-πζ / sqrt(1 - ζ²)).
+  const double zeta = model.dampingRatio;
+  EXPECT_NEAR(Flight(Off).largestSlipAfterFirstSwing,
+              0.1 * std::exp(-M_PI * zeta / std::sqrt(1 - zeta * zeta)), 1e-3);
+}
+
+struct UseCase {
+  DamperMode mode;
+  bool thrusters;
+  bool rudder;
+};
+
+class ActuatorUseTest : public DefaultFlightsTest, public testing::WithParamInterface<UseCase> {};
+
+// Each mode moves only its own actuators, and never fires both yaw groups at once.
+TEST_P(ActuatorUseTest, MovesOnlyTheModesActuators) {
+  const FlightResult& flight = Flight(GetParam().mode);
+  EXPECT_EQ(flight.thrusterUse > 0.0, GetParam().thrusters);
+  EXPECT_EQ(flight.rudderUse > 0.0, GetParam().rudder);
+  for (const fly::Sample& sample : flight.samples) {
+    ASSERT_FALSE(sample.levels.group5 > 0.0 && sample.levels.group6 > 0.0) << sample.time;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ActuatorUseTest,
+                         testing::Values(UseCase{Off, false, false}, UseCase{Rcs, true, false},
+                                         UseCase{RudderOnly, false, true},
+                                         UseCase{RudderAndRcs, true, true}),
+                         [](const testing::TestParamInfo<UseCase>& info) {
+                           return std::string(fly::ModeName(info.param.mode));
+                         });
+
+TEST_F(DefaultFlightsTest, SamplesCoverTheFlightStepByStep) {
+  const FlightSettings settings;
+  for (DamperMode mode : fly::FlownModes()) {
+    const FlightResult& flight = Flight(mode);
+    ASSERT_EQ(flight.samples.size(),
+              static_cast<std::size_t>(std::lround(settings.flightTime / settings.stepLength)));
+    EXPECT_EQ(flight.samples.front().time, 0.0);
+    EXPECT_EQ(flight.samples.front().slip, settings.initialSlip);
+    EXPECT_NEAR(flight.samples.back().time, settings.flightTime - settings.stepLength, 1e-9);
+  }
+}
+
+// The sweep shows where the fixed gains give out: every damped mode settles at 60 steps a
+// second and none at one step a second, while Off, which drives nothing, is the same at any step.
+TEST(SweepTest, ShowsWhereTheDamperStopsSettling) {
+  const fly::ScratchDirectory scratch;
+  const std::vector<fly::SweepRow> rows = fly::Sweep(FlightSettings{});
+  ASSERT_EQ(rows.size(), fly::SweepStepLengths().size());
+  EXPECT_NEAR(rows.front().stepLength, 1.0 / 60, 1e-12);
+  EXPECT_EQ(rows.back().stepLength, 1.0);
+  const double offAtSixty = *rows.front().flights.front().settleTime;
+  for (const fly::SweepRow& row : rows) {
+    SCOPED_TRACE(row.stepLength);
+    ASSERT_EQ(row.flights.size(), fly::FlownModes().size());
+    for (const FlightResult& flight : row.flights) {
+      if (flight.mode == Off) {
+        ASSERT_TRUE(flight.settleTime.has_value());
+        EXPECT_NEAR(*flight.settleTime, offAtSixty, 0.01);
+      } else if (row.stepLength == rows.front().stepLength) {
+        EXPECT_TRUE(flight.settleTime.has_value()) << fly::ModeName(flight.mode);
+      } else if (row.stepLength == 1.0) {
+        EXPECT_FALSE(flight.settleTime.has_value()) << fly::ModeName(flight.mode);
+        // It keeps swinging well outside the band.
+        EXPECT_GT(flight.residualSwing, 4 * fly::kSettleBand) << fly::ModeName(flight.mode);
+      }
+    }
+  }
+}
+
+struct ModelCase {
+  const char* name;
+  double damping;
+  double initialSlip;
+  bool settles;
+  double largestAfterFirstSwing;  // expected, within 1e-3
+};
+
+class OffMeasureTest : public testing::TestWithParam<ModelCase> {};
+
+// The measures of a flight in Off, on vessels whose motion is known in closed form.
+TEST_P(OffMeasureTest, MeasuresTheKnownMotion) {
+  FlightSettings settings;
+  settings.model.dampingRatio = GetParam().damping;
+  settings.initialSlip = GetParam().initialSlip;
+  const fly::ScratchDirectory scratch;
+  const FlightResult flight = fly::Fly(settings, Off);
+  EXPECT_EQ(flight.settleTime.has_value(), GetParam().settles);
+  EXPECT_NEAR(flight.largestSlipAfterFirstSwing, GetParam().largestAfterFirstSwing, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vessels, OffMeasureTest,
+    testing::Values(
+        // Undamped: it swings back to the full initial slip and never settles.
+        ModelCase{"undamped", 0.0, 0.1, false, 0.1},
+        // Critically damped: it creeps back without ever swinging through zero.
+        ModelCase{"critically_damped", 1.0, 0.1, true, 0.0}),
+    [](const testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
+
+TEST(OffMeasureTest, InsideTheBandSettlesAtOnce) {
+  FlightSettings settings;
+  settings.initialSlip = 0.004;
+  const fly::ScratchDirectory scratch;
+  EXPECT_EQ(fly::Fly(settings, Off).settleTime, 0.0);
+}
+
+struct SelectionCase {
+  DamperMode mode;
+  double stepLength;
+};
+
+class SelectModeTest : public testing::TestWithParam<SelectionCase> {};
+
+// The pilot reaches the mode at any step length, pressing the chord once per mode it passes,
+// each press held for one step only.
+TEST_P(SelectModeTest, ReachesTheModeWithSinglePresses) {
+  hostsim::LoadModuleAfresh();
+  hostsim::ResetWorld();
+  hostsim::SetTracing(false);
+  hostsim::SetFocus("model");
+  int pressedSteps = 0;
+  long steps = 0;
+  bool pressedBefore = false;
+  const long next = fly::SelectMode(GetParam().mode, GetParam().stepLength, 0, [&](double simt) {
+    const bool pressed = hostsim::KeyState(0xA3) < 0 && hostsim::KeyState(0x7A) < 0;
+    EXPECT_FALSE(pressed && pressedBefore) << "held over two steps at " << simt;
+    pressedSteps += pressed ? 1 : 0;
+    pressedBefore = pressed;
+    EXPECT_EQ(simt, fly::StepTime(steps++, GetParam().stepLength));
+    opcPreStep(simt, GetParam().stepLength, 0.0);
+  });
+  EXPECT_EQ(moduleState.mode, GetParam().mode);
+  EXPECT_EQ(pressedSteps, static_cast<int>(GetParam().mode));
+  EXPECT_EQ(moduleState.modeKeyCount, 1 + static_cast<int>(GetParam().mode));
+  EXPECT_FALSE(hostsim::KeyState(0xA3) < 0);
+  EXPECT_EQ(next, steps);
+  hostsim::SetTracing(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SelectModeTest,
+    testing::Values(SelectionCase{Rcs, 1.0 / 60}, SelectionCase{RudderOnly, 1.0 / 60},
+                    SelectionCase{RudderAndRcs, 1.0 / 60}, SelectionCase{Off, 1.0 / 60},
+                    SelectionCase{Off, 0.25}, SelectionCase{Off, 0.3}, SelectionCase{Off, 1.0},
+                    SelectionCase{RudderAndRcs, 0.7}),
+    [](const testing::TestParamInfo<SelectionCase>& info) {
+      return std::string(fly::ModeName(info.param.mode)) + "_every_" +
+             std::to_string(static_cast<int>(std::lround(info.param.stepLength * 1000))) + "_ms";
+    });
+
+// The rig keeps the module's log out of the directory that it was started in.
+TEST(ScratchDirectoryTest, IsAFreshWorkingDirectoryForItsLifetime) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::path scratchPath;
+  {
+    const fly::ScratchDirectory scratch;
+    scratchPath = scratch.Path();
+    EXPECT_EQ(std::filesystem::current_path(), scratchPath);
+    EXPECT_TRUE(std::filesystem::is_empty(scratchPath));
+    std::ofstream("OrbiterSound_Log.txt") << "entry\n";
+  }
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_FALSE(std::filesystem::exists(scratchPath));
+}
+
+}  // namespace

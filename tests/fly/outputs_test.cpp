@@ -1,0 +1,251 @@
+// What the rig writes: the SVG plot, read back with a real XML parser, the CSV samples and the
+// tables.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flight.h"
+#include "samples_csv.h"
+#include "scratch_directory.h"
+#include "slip_plot.h"
+#include "tables.h"
+
+namespace {
+
+using fly::FlightResult;
+
+const std::vector<FlightResult>& DefaultFlights() {
+  static const std::vector<FlightResult> flights = [] {
+    const fly::ScratchDirectory scratch;
+    return fly::FlyEveryMode(fly::FlightSettings{});
+  }();
+  return flights;
+}
+
+// The plot, parsed; each query returns the matching elements.
+class Plot {
+ public:
+  explicit Plot(const std::string& svg)
+      : document_(xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "plot.svg", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                  xmlFreeDoc) {}
+
+  bool WellFormed() const { return document_ != nullptr; }
+
+  std::vector<xmlNodePtr> Select(const char* xpath) const {
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
+        xmlXPathNewContext(document_.get()), xmlXPathFreeContext);
+    xmlXPathRegisterNs(context.get(), BAD_CAST "svg", BAD_CAST "http://www.w3.org/2000/svg");
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+        xmlXPathEvalExpression(BAD_CAST xpath, context.get()), xmlXPathFreeObject);
+    std::vector<xmlNodePtr> nodes;
+    if (result && result->nodesetval) {
+      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        nodes.push_back(result->nodesetval->nodeTab[i]);
+      }
+    }
+    return nodes;
+  }
+
+ private:
+  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document_;
+};
+
+std::string Attribute(xmlNodePtr node, const char* name) {
+  xmlChar* value = xmlGetProp(node, BAD_CAST name);
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return text;
+}
+
+std::string Text(xmlNodePtr node) {
+  xmlChar* value = xmlNodeGetContent(node);
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return text;
+}
+
+std::vector<fly::PlotPoint> Points(const std::string& attribute) {
+  std::vector<fly::PlotPoint> points;
+  std::istringstream in(attribute);
+  double x = 0.0;
+  double y = 0.0;
+  char comma = 0;
+  while (in >> x >> comma >> y) {
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+TEST(SlipPlotTest, IsWellFormedSvgWithOneCurvePerMode) {
+  const Plot plot(fly::SlipPlotSvg(DefaultFlights(), fly::FlightSettings{}));
+  ASSERT_TRUE(plot.WellFormed());
+  ASSERT_EQ(plot.Select("/svg:svg").size(), 1u);
+
+  const std::vector<xmlNodePtr> curves = plot.Select("//svg:polyline[@class='curve']");
+  ASSERT_EQ(curves.size(), DefaultFlights().size());
+  std::set<std::string> modes;
+  for (xmlNodePtr curve : curves) {
+    modes.insert(Attribute(curve, "data-mode"));
+  }
+  EXPECT_EQ(modes, (std::set<std::string>{"Off", "Rcs", "RudderOnly", "RudderAndRcs"}));
+}
+
+TEST(SlipPlotTest, CurvesStayOnTheCanvasAndRunForwardInTime) {
+  const Plot plot(fly::SlipPlotSvg(DefaultFlights(), fly::FlightSettings{}));
+  const double width = std::stod(Attribute(plot.Select("/svg:svg")[0], "width"));
+  const double height = std::stod(Attribute(plot.Select("/svg:svg")[0], "height"));
+  for (xmlNodePtr curve : plot.Select("//svg:polyline[@class='curve']")) {
+    SCOPED_TRACE(Attribute(curve, "data-mode"));
+    const std::vector<fly::PlotPoint> points = Points(Attribute(curve, "points"));
+    ASSERT_GT(points.size(), 100u);
+    double previousX = 0.0;
+    for (const fly::PlotPoint& point : points) {
+      ASSERT_GE(point.x, previousX);
+      ASSERT_LE(point.x, width);
+      ASSERT_GE(point.y, 0.0);
+      ASSERT_LE(point.y, height);
+      previousX = point.x;
+    }
+  }
+}
+
+// Every curve has a legend entry in its colour that names its mode, and both axes say their unit.
+TEST(SlipPlotTest, HasALegendAndAxesWithUnits) {
+  const Plot plot(fly::SlipPlotSvg(DefaultFlights(), fly::FlightSettings{}));
+  for (xmlNodePtr curve : plot.Select("//svg:polyline[@class='curve']")) {
+    const std::string mode = Attribute(curve, "data-mode");
+    const std::string colour = Attribute(curve, "stroke");
+    const std::string legendLine = "//svg:line[@stroke='" + colour +
+                                   "'][following-sibling::svg:text[1][@class='legend' and "
+                                   "starts-with(., '" +
+                                   mode + ":')]]";
+    EXPECT_EQ(plot.Select(legendLine.c_str()).size(), 1u) << mode;
+  }
+  std::vector<std::string> texts;
+  for (xmlNodePtr text : plot.Select("//svg:text")) {
+    texts.push_back(Text(text));
+  }
+  const auto has = [&texts](const std::string& label) {
+    return std::find(texts.begin(), texts.end(), label) != texts.end();
+  };
+  EXPECT_TRUE(has("simulation time after the initial slip (s)"));
+  EXPECT_TRUE(has("slip angle (rad)"));
+}
+
+struct ThinCase {
+  const char* name;
+  std::vector<fly::PlotPoint> points;
+  std::vector<fly::PlotPoint> kept;
+};
+
+class ThinTest : public testing::TestWithParam<ThinCase> {};
+
+TEST_P(ThinTest, KeepsEachColumnsEndsAndExtremesInOrder) {
+  const std::vector<fly::PlotPoint> thinned = fly::ThinToPixelColumns(GetParam().points);
+  ASSERT_EQ(thinned.size(), GetParam().kept.size());
+  for (std::size_t i = 0; i < thinned.size(); ++i) {
+    EXPECT_EQ(thinned[i].x, GetParam().kept[i].x) << i;
+    EXPECT_EQ(thinned[i].y, GetParam().kept[i].y) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ThinTest,
+    testing::Values(
+        ThinCase{"empty", {}, {}},
+        ThinCase{"one_per_column", {{0.5, 3}, {1.5, 4}, {2.5, 1}}, {{0.5, 3}, {1.5, 4}, {2.5, 1}}},
+        // First 5, highest on screen 1, lowest 9, last 3; the 6 and the 4 go.
+        ThinCase{"extremes_in_time_order",
+                 {{0.1, 5}, {0.2, 6}, {0.3, 9}, {0.4, 4}, {0.5, 1}, {0.6, 3}},
+                 {{0.1, 5}, {0.3, 9}, {0.5, 1}, {0.6, 3}}},
+        // An extreme at a column's end is kept once.
+        ThinCase{"extreme_at_the_end",
+                 {{0.1, 5}, {0.2, 6}, {0.3, 2}, {1.1, 7}},
+                 {{0.1, 5}, {0.2, 6}, {0.3, 2}, {1.1, 7}}},
+        ThinCase{"columns_apart",
+                 {{0.1, 5}, {0.2, 8}, {0.3, 6}, {0.4, 1}, {0.5, 5}, {1.2, 2}, {1.4, 2}},
+                 {{0.1, 5}, {0.2, 8}, {0.4, 1}, {0.5, 5}, {1.2, 2}, {1.4, 2}}}),
+    [](const testing::TestParamInfo<ThinCase>& info) { return info.param.name; });
+
+TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
+  const std::string csv = fly::SamplesCsv(DefaultFlights());
+  std::istringstream in(csv);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "mode,time_s,slip_rad,group5,group6,rudder");
+  for (const FlightResult& flight : DefaultFlights()) {
+    for (const fly::Sample& sample : flight.samples) {
+      ASSERT_TRUE(std::getline(in, line));
+      std::istringstream row(line);
+      std::string field;
+      std::vector<std::string> fields;
+      while (std::getline(row, field, ',')) {
+        fields.push_back(field);
+      }
+      ASSERT_EQ(fields.size(), 6u) << line;
+      ASSERT_EQ(fields[0], fly::ModeName(flight.mode));
+      ASSERT_EQ(std::stod(fields[1]), sample.time);
+      ASSERT_EQ(std::stod(fields[2]), sample.slip);
+      ASSERT_EQ(std::stod(fields[3]), sample.levels.group5);
+      ASSERT_EQ(std::stod(fields[4]), sample.levels.group6);
+      ASSERT_EQ(std::stod(fields[5]), sample.levels.rudder);
+    }
+  }
+  EXPECT_FALSE(std::getline(in, line));
+}
+
+FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
+  FlightResult result{mode, {}, settleTime};
+  result.largestSlipAfterFirstSwing = 0.0123;
+  result.thrusterUse = 1.5;
+  result.rudderUse = 0.25;
+  result.residualSwing = 0.0456;
+  return result;
+}
+
+TEST(TablesTest, ResultsCompareEachModeWithOff) {
+  const std::string table =
+      fly::ResultsTable({Result(Off, 40.0), Result(Rcs, 4.0), Result(RudderOnly, std::nullopt)});
+  EXPECT_NE(table.find("| Off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 |\n"), std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| Rcs | 4.00 | 10.0× |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| RudderOnly | does not settle | - |"), std::string::npos) << table;
+}
+
+TEST(TablesTest, WithoutASettledOffThereIsNoSpeedUp) {
+  const std::string table = fly::ResultsTable({Result(Off, std::nullopt), Result(Rcs, 4.0)});
+  EXPECT_NE(table.find("| Rcs | 4.00 | - |"), std::string::npos) << table;
+}
+
+TEST(TablesTest, SweepTellsWhatIsLeftOfAnUnsettledSwing) {
+  const std::string table = fly::SweepTable({{0.5, {Result(Off, 40.0), Result(Rcs, std::nullopt)}},
+                                             {0.25, {Result(Off, 40.0), Result(Rcs, 3.0)}}});
+  EXPECT_NE(table.find("| step (s) | steps per second | Off | Rcs |\n"), std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| 0.500 | 2.00 | 40.0 s | does not settle, ±0.0456 rad |\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| 0.250 | 4.00 | 40.0 s | 3.00 s |\n"), std::string::npos) << table;
+}
+
+TEST(TablesTest, NumbersHaveThreeSignificantDigits) {
+  EXPECT_EQ(fly::Number(1.0 / 60), "0.0167");
+  EXPECT_EQ(fly::Number(39.87), "39.9");
+  EXPECT_EQ(fly::Number(1234.4), "1234");
+  EXPECT_EQ(fly::Number(-0.05), "-0.0500");
+  EXPECT_EQ(fly::Number(0.0), "0");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "flight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hostsim/module_load.h"
+#include "hostsim/world.h"
+#include "plugin/callbacks.h"
+
+namespace fly {
+namespace {
+
+constexpr const char* kVessel = "model";
+constexpr int kRightControl = 0xA3;
+constexpr int kF11 = 0x7A;
+// s of simulation time between the pilot's presses: more than the module's hold-off of 0.3 s.
+constexpr double kPressSpacing = 0.5;
+// Modified Julian date at simulation time 0, passed on as the host would; the module ignores it.
+constexpr double kStartDate = 55927.0;
+
+void HoldModeChord(bool down) {
+  hostsim::SetKeyDown(kRightControl, down);
+  hostsim::SetKeyDown(kF11, down);
+}
+
+int PressesFromUnset(DamperMode mode) {
+  // The chord cycles Unset, Rcs, RudderOnly, RudderAndRcs, Off: one press per mode value.
+  return static_cast<int>(mode);
+}
+
+void StartSession() {
+  hostsim::LoadModuleAfresh();
+  hostsim::ResetWorld();
+  hostsim::SetTracing(false);
+  hostsim::AddVessel(kVessel);
+  hostsim::SetFocus(kVessel);
+  InitModule(nullptr);
+}
+
+// A level that the module has not set yet stands at rest.
+ActuatorLevels LevelsOf(const char* vessel) {
+  return {hostsim::ThrusterGroupLevel(vessel, 5).value_or(0.0),
+          hostsim::ThrusterGroupLevel(vessel, 6).value_or(0.0),
+          hostsim::ControlSurfaceLevel(vessel, 1).value_or(0.0)};
+}
+
+// The host's side of one step: the vessel reports its slip, the module runs, and the levels
+// it set are what the vessel flies with until the next step.
+ActuatorLevels StepModule(double slip, double simt, double stepLength) {
+  hostsim::SetSlip(kVessel, slip);
+  opcPreStep(simt, stepLength, kStartDate + simt / 86400.0);
+  return LevelsOf(kVessel);
+}
+
+class IgnoreSlip : public SlipObserver {
+ public:
+  void Observe(double, double) override {}
+};
+
+// Follows the slip through the flight for the settling time, the swing after the first and
+// what is left of the motion in the flight's last quarter.
+class SlipWatch : public SlipObserver {
+ public:
+  SlipWatch(double start, double end, double slip)
+      : start_(start), lastQuarter_(end - (end - start) / 4.0), initialSlip_(slip) {
+    Observe(start, slip);
+  }
+
+  void Observe(double time, double slip) override {
+    const double magnitude = std::fabs(slip);
+    if (!(magnitude < kSettleBand)) {
+      lastOutside_ = time;
+    }
+    if (slip * initialSlip_ < 0.0) {
+      swungThrough_ = true;
+    }
+    // Written so that a slip that is no number spoils the result rather than vanishing in it.
+    if (swungThrough_ && !(magnitude <= largestAfterSwing_)) {
+      largestAfterSwing_ = magnitude;
+    }
+    if (time >= lastQuarter_ && !(magnitude <= residualSwing_)) {
+      residualSwing_ = magnitude;
+    }
+  }
+
+  // Settled when the slip stays inside the band over the whole last quarter of the flight.
+  std::optional<double> SettleTime() const {
+    if (!(residualSwing_ < kSettleBand)) {
+      return std::nullopt;
+    }
+    return lastOutside_ ? *lastOutside_ - start_ : 0.0;
+  }
+  double LargestAfterSwing() const { return largestAfterSwing_; }
+  double ResidualSwing() const { return residualSwing_; }
+
+ private:
+  double start_;
+  double lastQuarter_;
+  double initialSlip_;
+  std::optional<double> lastOutside_;
+  bool swungThrough_ = false;
+  double largestAfterSwing_ = 0.0;
+  double residualSwing_ = 0.0;
+};
+
+}  // namespace
+
+const std::vector<DamperMode>& FlownModes() {
+  static const std::vector<DamperMode> modes = {Off, Rcs, RudderOnly, RudderAndRcs};
+  return modes;
+}
+
+const char* ModeName(DamperMode mode) {
+  switch (mode) {
+    case Unset:
+      return "Unset";
+    case Rcs:
+      return "Rcs";
+    case RudderOnly:
+      return "RudderOnly";
+    case RudderAndRcs:
+      return "RudderAndRcs";
+    case Off:
+      return "Off";
+  }
+  return "?";
+}
+
+double StepTime(long index, double stepLength) {
+  return static_cast<double>(index) * stepLength;
+}
+
+long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& step) {
+  double lastPress = 0.0;  // the module's hold-off runs from simulation time 0 in a new session
+  bool pressedLastStep = false;
+  for (int presses = PressesFromUnset(mode); presses > 0; ++index) {
+    const double simt = StepTime(index, stepLength);
+    // A press is let go for at least one step, however long the steps are.
+    const bool press = !pressedLastStep && simt - lastPress > kPressSpacing;
+    HoldModeChord(press);
+    step(simt);
+    HoldModeChord(false);
+    if (press) {
+      lastPress = simt;
+      --presses;
+    }
+    pressedLastStep = press;
+  }
+  return index;
+}
+
+FlightResult Fly(const FlightSettings& settings, DamperMode mode) {
+  const double h = settings.stepLength;
+  StartSession();
+
+  // The vessel flies straight while the pilot selects the mode.
+  YawState state;
+  IgnoreSlip ignore;
+  const long first = SelectMode(mode, h, 0, [&](double simt) {
+    state = Advance(settings.model, state, StepModule(state.slip, simt, h), simt, h, ignore);
+  });
+
+  const double start = StepTime(first, h);
+  const long steps = std::max(1L, std::lround(settings.flightTime / h));
+  state = YawState{settings.initialSlip, 0.0};
+  SlipWatch watch(start, StepTime(first + steps, h), state.slip);
+  FlightResult result{mode, {}, std::nullopt};
+  result.samples.reserve(static_cast<std::size_t>(steps));
+  for (long k = 0; k < steps; ++k) {
+    const double simt = StepTime(first + k, h);
+    const ActuatorLevels levels = StepModule(state.slip, simt, h);
+    result.samples.push_back(Sample{simt - start, state.slip, levels});
+    result.thrusterUse += (levels.group5 + levels.group6) * h;
+    result.rudderUse += std::fabs(levels.rudder) * h;
+    state = Advance(settings.model, state, levels, simt, h, watch);
+  }
+  opcCloseRenderViewport();
+
+  result.settleTime = watch.SettleTime();
+  result.largestSlipAfterFirstSwing = watch.LargestAfterSwing();
+  result.residualSwing = watch.ResidualSwing();
+  return result;
+}
+
+std::vector<FlightResult> FlyEveryMode(const FlightSettings& settings) {
+  std::vector<FlightResult> flights;
+  for (DamperMode mode : FlownModes()) {
+    flights.push_back(Fly(settings, mode));
+  }
+  return flights;
+}
+
+const std::vector<double>& SweepStepLengths() {
+  static const std::vector<double> lengths = {1.0 / 60, 1.0 / 30, 0.05, 0.1, 0.15, 0.2, 0.25,
+                                              0.3,      0.35,     0.4,  0.5, 0.6,  0.8, 1.0};
+  return lengths;
+}
+
+std::vector<SweepRow> Sweep(const FlightSettings& settings) {
+  std::vector<SweepRow> rows;
+  for (double stepLength : SweepStepLengths()) {
+    FlightSettings swept = settings;
+    swept.stepLength = stepLength;
+    rows.push_back(SweepRow{stepLength, FlyEveryMode(swept)});
+  }
+  return rows;
+}
+
+}  // namespace fly

@@ -1,0 +1,60 @@
+#include "yaw_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fly {
+namespace {
+
+// A substep short against the oscillation's period keeps the fourth-order integration far more
+// accurate than anything the table or the plot shows.
+double LongestSubstep(const YawModel& model) {
+  return std::min(0.001, 0.01 / std::max(model.naturalFrequency, 1e-9));
+}
+
+YawState Derivative(const YawModel& model, const YawState& state, const ActuatorLevels& levels) {
+  return {state.slipRate, SlipAcceleration(model, state, levels)};
+}
+
+YawState Offset(const YawState& state, const YawState& derivative, double dt) {
+  return {state.slip + derivative.slip * dt, state.slipRate + derivative.slipRate * dt};
+}
+
+YawState RungeKuttaStep(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
+                        double dt) {
+  const YawState k1 = Derivative(model, state, levels);
+  const YawState k2 = Derivative(model, Offset(state, k1, dt / 2), levels);
+  const YawState k3 = Derivative(model, Offset(state, k2, dt / 2), levels);
+  const YawState k4 = Derivative(model, Offset(state, k3, dt), levels);
+  return {
+      state.slip + dt / 6 * (k1.slip + 2 * k2.slip + 2 * k3.slip + k4.slip),
+      state.slipRate + dt / 6 * (k1.slipRate + 2 * k2.slipRate + 2 * k3.slipRate + k4.slipRate)};
+}
+
+}  // namespace
+
+double SlipAcceleration(const YawModel& model, const YawState& state,
+                        const ActuatorLevels& levels) {
+  const double omega = model.naturalFrequency;
+  // The vessel's own weathervane stability and its light aerodynamic damping.
+  const double restoring = -omega * omega * state.slip;
+  const double damping = -2.0 * model.dampingRatio * omega * state.slipRate;
+  // The two yaw groups fire against each other; the rudder pushes with the sign of its level.
+  const double thrusters = model.thrusterGain * (levels.group6 - levels.group5);
+  const double rudder = model.rudderGain * levels.rudder;
+  return restoring + damping + thrusters + rudder;
+}
+
+YawState Advance(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
+                 double start, double duration, SlipObserver& observer) {
+  const int substeps = std::max(1, static_cast<int>(std::ceil(duration / LongestSubstep(model))));
+  const double dt = duration / substeps;
+  YawState next = state;
+  for (int i = 1; i <= substeps; ++i) {
+    next = RungeKuttaStep(model, next, levels, dt);
+    observer.Observe(start + i * dt, next.slip);
+  }
+  return next;
+}
+
+}  // namespace fly
