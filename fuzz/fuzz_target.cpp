@@ -9,7 +9,7 @@
 #include "fuzz/host_run.h"
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  host_run::EnterScratchDirectory();
+  host_run::MakeScratchDirectory();
   return 0;
 }
 

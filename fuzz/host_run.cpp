@@ -33,7 +33,6 @@ std::string& ScratchPath() {
 
 void RemoveScratchDirectory() {
   std::error_code ignored;
-  fs::current_path(fs::temp_directory_path(), ignored);
   fs::remove_all(ScratchPath(), ignored);
 }
 
@@ -103,7 +102,7 @@ class HostRun {
       ChangeDirectory(static_cast<DirectoryChange>(event.choice));
       return {};
     }
-    const invariants::LogState before = invariants::ReadLog();
+    const invariants::LogState before = invariants::ReadLog(&log_);
     hostsim::ClearTrace();
     std::optional<std::string> entry;
     std::vector<std::string> problems;
@@ -118,7 +117,8 @@ class HostRun {
         problems.push_back("a call outside a step: " + hostsim::Trace().front().text);
       }
     }
-    const auto logProblems = invariants::CheckLog(before, invariants::ReadLog(), entry);
+    log_ = invariants::ReadLog(entry ? nullptr : &before);
+    const auto logProblems = invariants::CheckLog(before, log_, entry);
     problems.insert(problems.end(), logProblems.begin(), logProblems.end());
     return problems;
   }
@@ -207,34 +207,35 @@ class HostRun {
   bool sessionDue_ = true;
   int attemptsThisLoad_ = 0;
   invariants::SoundSession session_;
+  invariants::LogState log_;  // as the last event left it
 };
 
 }  // namespace
 
-void EnterScratchDirectory() {
+void MakeScratchDirectory() {
   std::string pattern = (fs::temp_directory_path() / "yawkeep-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     throw std::runtime_error("cannot make a scratch directory");
   }
   ScratchPath() = pattern;
-  fs::current_path(pattern);
   std::atexit(RemoveScratchDirectory);
 }
 
 std::vector<std::string> Run(const std::uint8_t* data, std::size_t size) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(ScratchPath());
+  std::vector<std::string> problems;
   HostRun host;
   host_events::Reader reader(data, size);
   Event event;
-  for (int index = 0; reader.Next(event); ++index) {
-    std::vector<std::string> problems = host.Apply(event);
-    if (!problems.empty()) {
-      for (std::string& problem : problems) {
-        problem = "event " + std::to_string(index) + " (" + Describe(event) + "): " + problem;
-      }
-      return problems;
+  for (int index = 0; problems.empty() && reader.Next(event); ++index) {
+    problems = host.Apply(event);
+    for (std::string& problem : problems) {
+      problem = "event " + std::to_string(index) + " (" + Describe(event) + "): " + problem;
     }
   }
-  return {};
+  fs::current_path(previous);
+  return problems;
 }
 
 }  // namespace host_run

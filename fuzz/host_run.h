@@ -9,13 +9,15 @@
 
 namespace host_run {
 
-// Makes a new empty directory the working directory of the process, for the log file the
-// module writes, and removes it when the process exits.
-void EnterScratchDirectory();
+// Makes a new empty directory for the log file that the module writes, and removes it when the
+// process exits.
+void MakeScratchDirectory();
 
-// A fresh stand-in world and a fresh load of the module, no log file in the working directory,
-// then the events. Returns the violations of the first event that broke an invariant, each
-// naming the event; empty when every invariant held after every event.
+// In the scratch directory, as the working directory for the run: a fresh stand-in world, a
+// fresh load of the module and no log file, then the events. Returns the violations of the
+// first event that broke an invariant, each naming the event; empty when every invariant held
+// after every event. The working directory is given back afterwards, so that relative paths
+// of the caller keep working.
 std::vector<std::string> Run(const std::uint8_t* data, std::size_t size);
 
 }  // namespace host_run

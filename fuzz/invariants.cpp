@@ -1,10 +1,9 @@
 #include "fuzz/invariants.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace invariants {
 namespace {
@@ -206,21 +205,27 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
   return problems;
 }
 
-LogState ReadLog() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(kLogFileName, error);
+LogState ReadLog(const LogState* known) {
   LogState state;
-  if (status.type() == fs::file_type::not_found) {
-    state.kind = LogState::Missing;
-  } else if (status.type() == fs::file_type::directory) {
+  struct stat status {};
+  if (lstat(kLogFileName, &status) != 0) {
+    return state;
+  }
+  state.stat = LogState::Stat{status.st_size, static_cast<long long>(status.st_ino),
+                              status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  if (S_ISDIR(status.st_mode)) {
     state.kind = LogState::Directory;
-  } else if (status.type() == fs::file_type::regular) {
-    state.kind = LogState::File;
-    std::ifstream file(kLogFileName, std::ios::binary);
-    state.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  } else {
+  } else if (!S_ISREG(status.st_mode)) {
     state.kind = LogState::Other;
+  } else if (known && known->kind == LogState::File && known->stat == state.stat) {
+    return *known;
+  } else {
+    state.kind = LogState::File;
+    state.bytes.resize(static_cast<std::size_t>(status.st_size));
+    if (std::FILE* file = std::fopen(kLogFileName, "rb")) {
+      state.bytes.resize(std::fread(state.bytes.data(), 1, state.bytes.size(), file));
+      std::fclose(file);
+    }
   }
   return state;
 }

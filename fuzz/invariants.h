@@ -33,8 +33,20 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
 struct LogState {
   enum Kind { Missing, File, Directory, Other } kind = Missing;
   std::string bytes;  // the file's bytes
+  // What stat tells of it: the bytes are read again only when this changed.
+  struct Stat {
+    long long size = -1, inode = -1, modifiedSeconds = -1, modifiedNanoseconds = -1;
+    bool operator==(const Stat& other) const {
+      return size == other.size && inode == other.inode &&
+             modifiedSeconds == other.modifiedSeconds &&
+             modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+  } stat;
 };
-LogState ReadLog();
+// Reads the log afresh; or, when known is given and stat finds the same file unchanged, gives
+// known back without reading it. File times are coarse, so a caller that expects a write reads
+// afresh.
+LogState ReadLog(const LogState* known = nullptr);
 
 // The log across one event that may write one entry: whatever was there before is kept byte
 // for byte; a directory in the file's place stays; and the event appends exactly the entry

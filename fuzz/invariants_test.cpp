@@ -150,9 +150,15 @@ TEST(StepCheck, PassesWaveCallsOnlyWithTheSessionsIdAndASlotInRange) {
 
 const std::string kHeader = "Orbiter Sound Log Started\r\n*****************************\r\n\r\n";
 
-LogState File(const std::string& bytes) { return LogState{LogState::File, bytes}; }
-const LogState kMissing{LogState::Missing, ""};
-const LogState kDirectory{LogState::Directory, ""};
+LogState Log(LogState::Kind kind, const std::string& bytes = "") {
+  LogState state;
+  state.kind = kind;
+  state.bytes = bytes;
+  return state;
+}
+LogState File(const std::string& bytes) { return Log(LogState::File, bytes); }
+const LogState kMissing = Log(LogState::Missing);
+const LogState kDirectory = Log(LogState::Directory);
 
 TEST(LogCheck, PassesAnEntryAppendedAfterWhatWasThere) {
   EXPECT_EQ(Joined(invariants::CheckLog(kMissing, File(kHeader + "ERR01= x\r\n"), "ERR01= x")), "");

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s INPUT_OR_DIRECTORY...\n", argv[0]);
     return 2;
   }
-  host_run::EnterScratchDirectory();
+  host_run::MakeScratchDirectory();
   int failed = 0;
   for (const auto& [name, bytes] : inputs) {
     const auto problems =
