@@ -15,10 +15,13 @@ enum NumberTag : std::uint8_t {
   Later,
   Earlier,
   Small,
+  Huge,
   TagCount,
 };
 
 constexpr double kByteScale = 100.0;
+constexpr double kHugeScale =
+    1e306;  // a signed byte of it reaches within 30 % of the largest double
 
 int Choice(std::uint8_t byte, int choices) { return byte % choices; }
 
@@ -65,11 +68,14 @@ bool Reader::Number(double previous, double& value) {
     case Later:
     case Earlier:
     case Small:
+    case Huge:
       if (!Byte(byte)) {
         return false;
       }
       if (tag % TagCount == Small) {
         value = static_cast<std::int8_t>(byte) / kByteScale;
+      } else if (tag % TagCount == Huge) {
+        value = static_cast<std::int8_t>(byte) * kHugeScale;
       } else {
         const double step = byte / kByteScale;
         value = tag % TagCount == Later ? previous + step : previous - step;

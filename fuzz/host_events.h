@@ -9,6 +9,7 @@
 //   tag 0  the 8 bytes of a double, little-endian       tag 4  the previous value again
 //   tag 1  NaN       tag 2  +infinity  tag 3  -infinity  tag 5  previous + byte / 100
 //   tag 6  previous - byte / 100                         tag 7  signed byte / 100
+//   tag 8  signed byte * 1e306, for magnitudes whose products overflow
 //
 // "Previous" is the last simulation time for a step, and the vessel's last reading for a slip.
 #pragma once

@@ -72,13 +72,13 @@ TEST(HostEvents, WhatTheWriterWritesReadsBackExactly) {
 }
 
 TEST(HostEvents, TaggedNumbersReadAgainstThePreviousValue) {
-  // Step at 1.5 (raw), then: the same, +0.25, -2.0, NaN, +inf, -inf, -1.28.
+  // Step at 1.5 (raw), then: the same, +0.25, -2.0, NaN, +inf, -inf, -1.28, -127e306.
   host_events::Writer start;
   start.Step(1.5);
   const std::string tagged =
-      start.bytes() + Bytes({0, 4, 0, 5, 25, 0, 6, 200, 0, 1, 0, 2, 0, 3, 0, 7, 0x80});
+      start.bytes() + Bytes({0, 4, 0, 5, 25, 0, 6, 200, 0, 1, 0, 2, 0, 3, 0, 7, 0x80, 0, 8, 0x81});
   const std::vector<Event> events = ReadAll(tagged);
-  ASSERT_EQ(events.size(), 8u);
+  ASSERT_EQ(events.size(), 9u);
   EXPECT_EQ(events[1].number, 1.5);
   EXPECT_EQ(events[2].number, 1.75);
   EXPECT_EQ(events[3].number, -0.25);
@@ -86,6 +86,7 @@ TEST(HostEvents, TaggedNumbersReadAgainstThePreviousValue) {
   EXPECT_EQ(events[5].number, std::numeric_limits<double>::infinity());
   EXPECT_EQ(events[6].number, -std::numeric_limits<double>::infinity());
   EXPECT_EQ(events[7].number, -1.28);
+  EXPECT_EQ(events[8].number, -127 * 1e306);
   // A slip's previous value is that vessel's last reading, not the time.
   const std::vector<Event> slips = ReadAll(Bytes({5, 1, 7, 10, 5, 1, 5, 10}));
   ASSERT_EQ(slips.size(), 2u);

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
