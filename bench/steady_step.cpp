@@ -21,10 +21,11 @@ void Step(double simt) {
 }
 
 // The floor's pieces, small enough to be inlined: the focus look-up, the slip reading and the
-// mode chord's first key poll; the release stage; the levels for the steady command.
+// first key poll of each chord; the release stage; the levels for the steady command.
 const VESSEL* ReadStep() {
   const VESSEL* vessel = oapiGetVesselInterface(oapiGetFocusObject());
   vessel->GetSlipAngle();
+  GetKeyState(VK_RCONTROL);
   GetKeyState(VK_RCONTROL);
   return vessel;
 }

@@ -36,6 +36,7 @@ struct World {
   std::map<int, bool> keysDown;
   std::deque<LibraryRecord> libraries;
   std::vector<Call> trace;
+  std::vector<LevelCall> levels;
   bool tracing = true;
 };
 
@@ -195,7 +196,12 @@ void Record(CallKind kind, std::string text) {
 
 const std::vector<Call>& Trace() { return world().trace; }
 
-void ClearTrace() { world().trace.clear(); }
+void ClearTrace() {
+  world().trace.clear();
+  world().levels.clear();
+}
+
+const std::vector<LevelCall>& LevelCalls() { return world().levels; }
 
 void SetTracing(bool on) { world().tracing = on; }
 
@@ -257,6 +263,7 @@ void SetThrusterGroupLevel(const void* vessel, int group, double level) {
     *kept = level;
   }
   if (Tracing()) {
+    world().levels.push_back(LevelCall{VesselName(vessel), Actuator::ThrusterGroup, group, level});
     Record(CallKind::Level, VesselName(vessel) + ".SetThrusterGroupLevel(" + std::to_string(group) +
                                 ", " + FormatNumber(level) + ")");
   }
@@ -267,6 +274,8 @@ void SetControlSurfaceLevel(const void* vessel, int surface, double level) {
     *kept = level;
   }
   if (Tracing()) {
+    world().levels.push_back(
+        LevelCall{VesselName(vessel), Actuator::ControlSurface, surface, level});
     Record(CallKind::Level, VesselName(vessel) + ".SetControlSurfaceLevel(" +
                                 std::to_string(surface) + ", " + FormatNumber(level) + ")");
   }

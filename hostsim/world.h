@@ -65,6 +65,17 @@ void ClearTrace();
 void SetTracing(bool on);
 bool Tracing();
 
+// Every level call since the trace was last cleared, with the level as the very double the
+// module passed: for checks that reason about values rather than text. Kept like the trace.
+enum class Actuator { ThrusterGroup, ControlSurface };
+struct LevelCall {
+  std::string vessel;
+  Actuator actuator;
+  int number;  // the thruster group or control surface type the module passed
+  double level;
+};
+const std::vector<LevelCall>& LevelCalls();
+
 // Shortest text that reads back as the same double.
 std::string FormatNumber(double value);
 // Names of the virtual keys the scenarios use ("RCONTROL", "F11", ...); a number otherwise.

@@ -9,6 +9,7 @@ packages=(
   # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386
   libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

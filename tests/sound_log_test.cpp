@@ -1,15 +1,16 @@
 // The sound log's bytes on disk, in a scratch working directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "hostsim/module_load.h"
 #include "sound/sound_log.h"
 #include "support/linux_module.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ std::string LogBytes() {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& bytes) {
-  std::ofstream(kLogFile, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string& bytes) { std::ofstream(kLogFile, std::ios::binary) << bytes; }
 
 class SoundLogTest : public testing::Test {
  protected:
@@ -104,14 +103,19 @@ TEST_F(SoundLogTest, ADroppedEntryCountsTowardTheCap) {
 }
 
 TEST_F(SoundLogTest, AppendsToAFileThatCannotBeReadInsteadOfCreatingItAnew) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
-  }
+  // Without root rights, so that the file is really unreadable.
+  yawkeep_test::HandToUnprivileged(workingDirectory.path());
   WriteFile("earlier entries\r\n");
+  yawkeep_test::HandToUnprivileged(kLogFile);
   std::filesystem::permissions(kLogFile, std::filesystem::perms::owner_write);
-  WriteSoundLog("entry", nullptr);
-  std::filesystem::permissions(
-      kLogFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto failures = yawkeep_test::RunUnprivileged([] {
+    if (std::ifstream(kLogFile)) {
+      return std::vector<std::string>{"the log can be read"};
+    }
+    WriteSoundLog("entry", nullptr);
+    return std::vector<std::string>{};
+  });
+  EXPECT_EQ(failures, std::vector<std::string>{});
   EXPECT_EQ(LogBytes(), "earlier entries\r\nentry\r\n");
 }
 

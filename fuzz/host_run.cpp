@@ -1,0 +1,241 @@
+#include "fuzz/host_run.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+
+#include "fuzz/host_events.h"
+#include "fuzz/invariants.h"
+#include "hostsim/module_load.h"
+#include "hostsim/sound_library.h"
+#include "hostsim/world.h"
+#include "plugin/callbacks.h"
+
+namespace host_run {
+namespace {
+
+namespace fs = std::filesystem;
+using host_events::DirectoryChange;
+using host_events::Event;
+using host_events::Opcode;
+
+constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
+constexpr int kEntriesPerLoad = 101;
+
+std::string& ScratchPath() {
+  static std::string path;
+  return path;
+}
+
+void RemoveScratchDirectory() {
+  std::error_code ignored;
+  fs::remove_all(ScratchPath(), ignored);
+}
+
+std::string Describe(const Event& event) {
+  switch (event.opcode) {
+    case Opcode::Step:
+      return "step " + hostsim::FormatNumber(event.number);
+    case Opcode::Close:
+      return "close";
+    case Opcode::Init:
+      return "init";
+    case Opcode::Load:
+      return "load";
+    case Opcode::Focus:
+      return "focus " + std::to_string(event.choice);
+    case Opcode::Slip:
+    case Opcode::QueueSlip:
+      return std::string(event.opcode == Opcode::Slip ? "slip " : "queued slip ") +
+             host_events::kVessels[event.choice] + " " + hostsim::FormatNumber(event.number);
+    case Opcode::Keys:
+      return "keys " + std::to_string(event.keys);
+    case Opcode::Sound:
+      return "sound " + std::to_string(event.choice) + " id " + std::to_string(event.clientId);
+    case Opcode::Directory:
+      return "directory " + std::to_string(event.choice);
+    case Opcode::Count:
+      break;
+  }
+  return "?";
+}
+
+// What another program does to the working directory.
+void ChangeDirectory(DirectoryChange change) {
+  std::error_code ignored;
+  switch (change) {
+    case DirectoryChange::ForeignLine:
+      if (!fs::is_directory(kLogFileName, ignored)) {
+        std::ofstream(kLogFileName, std::ios::binary | std::ios::app) << "another writer\r\n";
+      }
+      break;
+    case DirectoryChange::DirectoryLog:
+      fs::remove_all(kLogFileName, ignored);
+      fs::create_directory(kLogFileName, ignored);
+      break;
+    case DirectoryChange::RemoveLog:
+    case DirectoryChange::Count:
+      fs::remove_all(kLogFileName, ignored);
+      break;
+  }
+}
+
+// The host as the events script it, and what the checks must know of the past.
+class HostRun {
+ public:
+  HostRun() {
+    hostsim::ResetWorld();
+    hostsim::LoadModuleAfresh();
+    ChangeDirectory(DirectoryChange::RemoveLog);
+    for (const char* vessel : host_events::kVessels) {
+      hostsim::AddVessel(vessel);
+    }
+    hostsim::AddObject(host_events::kObject);
+  }
+
+  std::vector<std::string> Apply(const Event& event) {
+    if (event.opcode == Opcode::Directory) {
+      ChangeDirectory(static_cast<DirectoryChange>(event.choice));
+      return {};
+    }
+    const invariants::LogState before = invariants::ReadLog(&log_);
+    hostsim::ClearTrace();
+    std::optional<std::string> entry;
+    std::vector<std::string> problems;
+    if (event.opcode == Opcode::Step) {
+      entry = StartSessionIfDue();
+      opcPreStep(event.number, 0.0, 0.0);
+      problems =
+          invariants::CheckStep(hostsim::Trace(), hostsim::LevelCalls(), FocusVessel(), session_);
+    } else {
+      ApplyToHost(event);
+      if (!hostsim::Trace().empty()) {
+        problems.push_back("a call outside a step: " + hostsim::Trace().front().text);
+      }
+    }
+    log_ = invariants::ReadLog(entry ? nullptr : &before);
+    const auto logProblems = invariants::CheckLog(before, log_, entry);
+    problems.insert(problems.end(), logProblems.begin(), logProblems.end());
+    return problems;
+  }
+
+ private:
+  // The first step of a session connects to the sound library, and the connection attempt
+  // writes its entry while the load has written fewer than its 101.
+  std::optional<std::string> StartSessionIfDue() {
+    if (!sessionDue_) {
+      return std::nullopt;
+    }
+    sessionDue_ = false;
+    session_ = invariants::SoundSession{};
+    if (attemptsThisLoad_ >= kEntriesPerLoad) {
+      return std::nullopt;
+    }
+    ++attemptsThisLoad_;
+    return invariants::ConnectionEntry(soundKind_ != host_events::kSoundAbsent,
+                                       soundKind_ == host_events::kSoundComplete);
+  }
+
+  void ApplyToHost(const Event& event) {
+    switch (event.opcode) {
+      case Opcode::Close:
+        opcCloseRenderViewport();
+        sessionDue_ = true;
+        break;
+      case Opcode::Init:
+        InitModule(nullptr);
+        break;
+      case Opcode::Load:
+        hostsim::LoadModuleAfresh();
+        sessionDue_ = true;
+        attemptsThisLoad_ = 0;
+        break;
+      case Opcode::Focus:
+        focus_ = event.choice;
+        hostsim::SetFocus(focus_ == host_events::kFocusNone     ? ""
+                          : focus_ == host_events::kFocusObject ? host_events::kObject
+                                                                : FocusVessel());
+        break;
+      case Opcode::Slip:
+        hostsim::SetSlip(host_events::kVessels[event.choice], event.number);
+        break;
+      case Opcode::QueueSlip:
+        hostsim::QueueSlip(host_events::kVessels[event.choice], event.number);
+        break;
+      case Opcode::Keys:
+        hostsim::ReleaseAllKeys();
+        for (std::size_t bit = 0; bit < host_events::kKeys.size(); ++bit) {
+          hostsim::SetKeyDown(host_events::kKeys[bit], (event.keys >> bit) & 1);
+        }
+        break;
+      case Opcode::Sound:
+        SetSoundLibrary(event.choice, event.clientId);
+        break;
+      case Opcode::Step:
+      case Opcode::Directory:
+      case Opcode::Count:
+        break;
+    }
+  }
+
+  void SetSoundLibrary(int kind, std::int32_t clientId) {
+    soundKind_ = kind;
+    if (kind == host_events::kSoundAbsent) {
+      hostsim::RemoveSoundLibrary();
+      return;
+    }
+    hostsim::SoundLibraryOptions options;
+    options.clientId = clientId;
+    if (kind != host_events::kSoundComplete) {
+      options.missingEntry = host_events::kEntryPoints[kind - 2];
+    }
+    hostsim::InstallSoundLibrary(options);
+  }
+
+  // The name of the vessel that has the focus; empty when no vessel has it.
+  std::string FocusVessel() const {
+    const int vessel = focus_ - 2;
+    return vessel >= 0 ? host_events::kVessels[vessel] : "";
+  }
+
+  int focus_ = host_events::kFocusNone;
+  int soundKind_ = host_events::kSoundAbsent;
+  bool sessionDue_ = true;
+  int attemptsThisLoad_ = 0;
+  invariants::SoundSession session_;
+  invariants::LogState log_;  // as the last event left it
+};
+
+}  // namespace
+
+void MakeScratchDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "yawkeep-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    throw std::runtime_error("cannot make a scratch directory");
+  }
+  ScratchPath() = pattern;
+  std::atexit(RemoveScratchDirectory);
+}
+
+std::vector<std::string> Run(const std::uint8_t* data, std::size_t size) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(ScratchPath());
+  std::vector<std::string> problems;
+  HostRun host;
+  host_events::Reader reader(data, size);
+  Event event;
+  for (int index = 0; problems.empty() && reader.Next(event); ++index) {
+    problems = host.Apply(event);
+    for (std::string& problem : problems) {
+      problem = "event " + std::to_string(index) + " (" + Describe(event) + "): " + problem;
+    }
+  }
+  fs::current_path(previous);
+  return problems;
+}
+
+}  // namespace host_run

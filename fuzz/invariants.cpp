@@ -1,0 +1,268 @@
+#include "fuzz/invariants.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace invariants {
+namespace {
+
+using hostsim::Actuator;
+using hostsim::CallKind;
+using hostsim::LevelCall;
+
+constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
+constexpr const char* kHeader =
+    "Orbiter Sound Log Started\r\n*****************************\r\n\r\n";
+constexpr const char* kIdentifier = "Yawkeep_28_03_2013_ternvik";
+constexpr int kThrusterGroupNegative = 5;
+constexpr int kThrusterGroupPositive = 6;
+constexpr int kRudder = 1;
+
+std::string Describe(const LevelCall& call) {
+  const char* method = call.actuator == Actuator::ThrusterGroup ? ".SetThrusterGroupLevel("
+                                                                : ".SetControlSurfaceLevel(";
+  return call.vessel + method + std::to_string(call.number) + ", " +
+         hostsim::FormatNumber(call.level) + ")";
+}
+
+bool IsGroup(const LevelCall& call) { return call.actuator == Actuator::ThrusterGroup; }
+bool IsRudder(const LevelCall& call) {
+  return call.actuator == Actuator::ControlSurface && call.number == kRudder;
+}
+bool IsZero(const LevelCall& call) { return call.level == 0.0; }
+
+void CheckRanges(const std::vector<LevelCall>& levels, std::vector<std::string>& problems) {
+  for (const LevelCall& call : levels) {
+    const bool known = IsRudder(call) || (IsGroup(call) && (call.number == kThrusterGroupNegative ||
+                                                            call.number == kThrusterGroupPositive));
+    const double lowest = IsGroup(call) ? 0.0 : -1.0;
+    if (!known) {
+      problems.push_back("a level on an actuator the damper does not drive: " + Describe(call));
+    } else if (!std::isfinite(call.level) || call.level < lowest || call.level > 1.0) {
+      problems.push_back("a level outside its range: " + Describe(call));
+    }
+  }
+}
+
+void CheckOneGroup(const std::vector<LevelCall>& levels, std::vector<std::string>& problems) {
+  bool negative = false;
+  bool positive = false;
+  for (const LevelCall& call : levels) {
+    if (IsGroup(call) && !IsZero(call)) {
+      (call.number == kThrusterGroupNegative ? negative : positive) = true;
+    }
+  }
+  if (negative && positive) {
+    problems.push_back("both thruster groups given a level other than 0.0 in one step");
+  }
+}
+
+// None; or the release stage, then nothing, the thruster pair, the rudder, or the pair and
+// the rudder.
+bool LevelsOfAMode(const std::vector<LevelCall>& levels) {
+  if (levels.empty()) {
+    return true;
+  }
+  if (levels.size() < 3 || levels.size() > 6) {
+    return false;
+  }
+  const bool released = IsGroup(levels[0]) && levels[0].number == kThrusterGroupNegative &&
+                        IsZero(levels[0]) && IsGroup(levels[1]) &&
+                        levels[1].number == kThrusterGroupPositive && IsZero(levels[1]) &&
+                        IsRudder(levels[2]) && IsZero(levels[2]);
+  if (!released) {
+    return false;
+  }
+  const std::vector<LevelCall> driven(levels.begin() + 3, levels.end());
+  if (driven.size() == 1) {
+    return IsRudder(driven[0]);
+  }
+  if (driven.size() >= 2) {
+    // A command above 0 goes to group 6, any other to group 5; the other group is zeroed.
+    const LevelCall& fired = driven[0];
+    const LevelCall& other = driven[1];
+    const bool toPositive = fired.number == kThrusterGroupPositive;
+    const bool pair = IsGroup(fired) && IsGroup(other) && fired.number != other.number &&
+                      IsZero(other) && (toPositive ? fired.level > 0.0 : !(fired.level < 0.0));
+    if (!pair) {
+      return false;
+    }
+    if (driven.size() == 3) {
+      const double command = toPositive ? fired.level : -fired.level;
+      return IsRudder(driven[2]) && driven[2].level == command;
+    }
+  }
+  return true;
+}
+
+// The vessel a trace line addresses: the text before the method's dot, or the argument of a
+// vessel interface look-up; empty for a call that addresses none.
+std::string AddressedVessel(const hostsim::Call& call) {
+  if (call.kind == CallKind::Slip) {
+    return call.text.substr(0, call.text.find('.'));
+  }
+  const std::string lookUp = "oapiGetVesselInterface(";
+  if (call.kind == CallKind::Focus && call.text.rfind(lookUp, 0) == 0) {
+    const std::size_t end = call.text.find(')');
+    const std::string object = call.text.substr(lookUp.size(), end - lookUp.size());
+    const bool isVessel = call.text.substr(end) != ") = null";
+    return isVessel ? object : "";
+  }
+  return "";
+}
+
+void CheckFocus(const std::vector<hostsim::Call>& trace, const std::vector<LevelCall>& levels,
+                const std::string& focusVessel, std::vector<std::string>& problems) {
+  for (const hostsim::Call& call : trace) {
+    const std::string vessel = AddressedVessel(call);
+    if (!vessel.empty() && vessel != focusVessel) {
+      problems.push_back("a call to a vessel without the focus: " + call.text);
+    }
+  }
+  for (const LevelCall& call : levels) {
+    if (call.vessel != focusVessel) {
+      problems.push_back("a level on a vessel without the focus: " + Describe(call));
+    }
+  }
+}
+
+void CheckWaveCalls(const std::vector<hostsim::Call>& trace, SoundSession& session,
+                    std::vector<std::string>& problems) {
+  for (const hostsim::Call& call : trace) {
+    if (call.kind != CallKind::Sound) {
+      continue;
+    }
+    int id = 0;
+    int slot = 0;
+    if (std::sscanf(call.text.c_str(), "GetMFDId(%*[^)]) = %d", &id) == 1) {
+      session = SoundSession{true, id};
+      continue;
+    }
+    const bool waveCall = call.text.rfind("LoadMFDWaveOBSound3(", 0) == 0 ||
+                          call.text.rfind("PlayMFDWaveOBSound3(", 0) == 0 ||
+                          call.text.rfind("StopMFDWave3(", 0) == 0;
+    if (!waveCall) {
+      continue;
+    }
+    if (std::sscanf(call.text.c_str(), "%*[^(](%d, %d", &id, &slot) != 2) {
+      problems.push_back("a wave call without an id and a slot: " + call.text);
+    } else if (id < 0 || id > 39 || slot < 0 || slot > 9) {
+      problems.push_back("a wave call outside ids 0 to 39 and slots 0 to 9: " + call.text);
+    } else if (!session.connected || id != session.clientId) {
+      problems.push_back("a wave call with an id this session's connection did not get: " +
+                         call.text);
+    }
+  }
+}
+
+const char* KindName(LogState::Kind kind) {
+  switch (kind) {
+    case LogState::Missing:
+      return "no log file";
+    case LogState::File:
+      return "a log file";
+    case LogState::Directory:
+      return "a directory";
+    case LogState::Other:
+      return "something else";
+  }
+  return "";
+}
+
+std::string Shown(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    if (c == '\r') {
+      text += "\\r";
+    } else if (c == '\n') {
+      text += "\\n";
+    } else {
+      text += c;
+    }
+  }
+  return "\"" + text + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
+                                   const std::vector<LevelCall>& levels,
+                                   const std::string& focusVessel, SoundSession& session) {
+  std::vector<std::string> problems;
+  CheckFocus(trace, levels, focusVessel, problems);
+  CheckRanges(levels, problems);
+  CheckOneGroup(levels, problems);
+  if (!LevelsOfAMode(levels)) {
+    std::string calls;
+    for (const LevelCall& call : levels) {
+      calls += " " + Describe(call);
+    }
+    problems.push_back("level calls that no mode makes:" + calls);
+  }
+  CheckWaveCalls(trace, session, problems);
+  return problems;
+}
+
+LogState ReadLog(const LogState* known) {
+  LogState state;
+  struct stat status {};
+  if (lstat(kLogFileName, &status) != 0) {
+    return state;
+  }
+  state.stat = LogState::Stat{status.st_size, static_cast<long long>(status.st_ino),
+                              status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+  if (S_ISDIR(status.st_mode)) {
+    state.kind = LogState::Directory;
+  } else if (!S_ISREG(status.st_mode)) {
+    state.kind = LogState::Other;
+  } else if (known && known->kind == LogState::File && known->stat == state.stat) {
+    return *known;
+  } else {
+    state.kind = LogState::File;
+    state.bytes.resize(static_cast<std::size_t>(status.st_size));
+    if (std::FILE* file = std::fopen(kLogFileName, "rb")) {
+      state.bytes.resize(std::fread(state.bytes.data(), 1, state.bytes.size(), file));
+      std::fclose(file);
+    }
+  }
+  return state;
+}
+
+std::vector<std::string> CheckLog(const LogState& before, const LogState& after,
+                                  const std::optional<std::string>& entry) {
+  std::vector<std::string> problems;
+  if (before.kind == LogState::File &&
+      (after.kind != LogState::File || after.bytes.compare(0, before.bytes.size(), before.bytes))) {
+    problems.push_back("the log lost bytes it held: it held " + Shown(before.bytes) + ", now " +
+                       KindName(after.kind) + " " + Shown(after.bytes));
+    return problems;
+  }
+  LogState expected = before;
+  if (entry && (before.kind == LogState::Missing || before.kind == LogState::File)) {
+    expected.kind = LogState::File;
+    expected.bytes = (before.kind == LogState::Missing ? kHeader : before.bytes) + *entry + "\r\n";
+  }
+  if (after.kind != expected.kind || after.bytes != expected.bytes) {
+    problems.push_back(std::string("the log should be ") + KindName(expected.kind) + " " +
+                       Shown(expected.bytes) + ", but is " + KindName(after.kind) + " " +
+                       Shown(after.bytes));
+  }
+  return problems;
+}
+
+std::string ConnectionEntry(bool libraryLoaded, bool libraryComplete) {
+  const std::string identifier = kIdentifier;
+  if (!libraryLoaded) {
+    return "ERR01= ConnectMFD: - " + identifier +
+           " - Unable to connect to OrbiterSound 3.5 - not installed or activated";
+  }
+  if (!libraryComplete) {
+    return "ERR02= ConnectMFD: - " + identifier +
+           " - Unable to find routine, missing OrbiterSound 3.5 ?";
+  }
+  return "";
+}
+
+}  // namespace invariants

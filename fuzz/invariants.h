@@ -1,0 +1,61 @@
+// What must hold after every host event, whatever the host did: the checks of the fuzzer.
+// Each returns one message for every violation it finds, empty when all holds.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostsim/world.h"
+
+namespace invariants {
+
+// The sound client id that this simulation session's connection got from GetMFDId, if any.
+struct SoundSession {
+  bool connected = false;
+  int clientId = 0;
+};
+
+// The calls of one opcPreStep:
+// - every vessel call goes to the vessel that has the focus (none when focusVessel is empty);
+// - every level is finite and in its range, on thruster group 5 or 6 or on the rudder;
+// - at most one of the two thruster groups is given a level other than 0.0;
+// - the level calls are those of a mode: none, or the release stage, then the thrusters, the
+//   rudder or both, the rudder taking the command whose magnitude the thruster group took;
+// - every wave call that reaches the library has an id from 0 to 39 and a slot from 0 to 9,
+//   and the id is the one this session's connection got. A GetMFDId call in the step starts
+//   the session's connection.
+std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
+                                   const std::vector<hostsim::LevelCall>& levels,
+                                   const std::string& focusVessel, SoundSession& session);
+
+// What stands at the log file's name in the working directory.
+struct LogState {
+  enum Kind { Missing, File, Directory, Other } kind = Missing;
+  std::string bytes;  // the file's bytes
+  // What stat tells of it: the bytes are read again only when this changed.
+  struct Stat {
+    long long size = -1, inode = -1, modifiedSeconds = -1, modifiedNanoseconds = -1;
+    bool operator==(const Stat& other) const {
+      return size == other.size && inode == other.inode &&
+             modifiedSeconds == other.modifiedSeconds &&
+             modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+  } stat;
+};
+// Reads the log afresh; or, when known is given and stat finds the same file unchanged, gives
+// known back without reading it. File times are coarse, so a caller that expects a write reads
+// afresh.
+LogState ReadLog(const LogState* known = nullptr);
+
+// The log across one event that may write one entry: whatever was there before is kept byte
+// for byte; a directory in the file's place stays; and the event appends exactly the entry
+// line given (after the header, when it creates the file), or nothing when entry is empty.
+std::vector<std::string> CheckLog(const LogState& before, const LogState& after,
+                                  const std::optional<std::string>& entry);
+
+// The log line of a connection attempt: ERR01 when the library is absent, ERR02 when it
+// lacks an entry point, an empty line when it is complete.
+std::string ConnectionEntry(bool libraryLoaded, bool libraryComplete);
+
+}  // namespace invariants
