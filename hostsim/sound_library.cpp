@@ -23,12 +23,17 @@ std::int32_t GetMFDId(const char* identifier) {
   return options().clientId;
 }
 
-std::int32_t LoadMFDWaveOBSound3(std::int32_t id, std::int32_t slot, const char* fileName,
-                                 std::int32_t flag) {
+std::int32_t TraceWaveLoad(std::int32_t id, std::int32_t slot, const char* fileName,
+                           std::int32_t flag, std::int32_t result) {
   Record(CallKind::Sound, "LoadMFDWaveOBSound3(" + std::to_string(id) + ", " +
                               std::to_string(slot) + ", " + Quoted(fileName) + ", " +
-                              std::to_string(flag) + Result(options().loadResult));
-  return options().loadResult;
+                              std::to_string(flag) + Result(result));
+  return result;
+}
+
+std::int32_t LoadMFDWaveOBSound3(std::int32_t id, std::int32_t slot, const char* fileName,
+                                 std::int32_t flag) {
+  return TraceWaveLoad(id, slot, fileName, flag, options().loadResult);
 }
 
 std::int32_t PlayMFDWaveOBSound3(std::int32_t id, std::int32_t slot, std::int32_t a, std::int32_t b,
@@ -72,5 +77,10 @@ void InstallSoundLibrary(const SoundLibraryOptions& chosen) {
 }
 
 void RemoveSoundLibrary() { UnloadLibrary(kLibraryName); }
+
+std::int32_t RefuseWaveLoad(std::int32_t id, std::int32_t slot, const char* fileName,
+                            std::int32_t flag) {
+  return TraceWaveLoad(id, slot, fileName, flag, 0);
+}
 
 }  // namespace hostsim

@@ -2,6 +2,7 @@
 // call, with its arguments, into the world's trace.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace hostsim {
@@ -18,5 +19,10 @@ struct SoundLibraryOptions {
 void InstallSoundLibrary(const SoundLibraryOptions& options);
 // Takes it out of the process.
 void RemoveSoundLibrary();
+
+// The library's answer to a load of a wave whose file it cannot find: traced as every load is,
+// with the result 0, whatever result the library was installed with.
+std::int32_t RefuseWaveLoad(std::int32_t id, std::int32_t slot, const char* fileName,
+                            std::int32_t flag);
 
 }  // namespace hostsim

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the release package as a pilot receives it.
 
-    package_test.py --package ZIP --stage TREE --version V [--with-dll]
+    package_test.py --package ZIP --stage TREE --version V
                     --make-zip SCRIPT --make-voice SCRIPT --espeak PROGRAM --sox PROGRAM
                     --voice FILE=PHRASE ... [unittest arguments]
 
@@ -134,9 +134,8 @@ def read_package():
 
 class Layout(unittest.TestCase):
     def test_holds_exactly_the_files_of_the_simulator_tree(self):
-        expected = FULL_PACKAGE if options.with_dll else sorted([*VOICES, GUIDE])
         with zipfile.ZipFile(options.package) as archive:
-            self.assertEqual(archive.namelist(), expected)
+            self.assertEqual(archive.namelist(), FULL_PACKAGE)
 
     def test_entries_carry_nothing_of_the_build_machine(self):
         with open(options.package, "rb") as file:
@@ -258,7 +257,6 @@ def main():
     parser.add_argument("--package", required=True)
     parser.add_argument("--stage", required=True)
     parser.add_argument("--version", required=True)
-    parser.add_argument("--with-dll", action="store_true")
     parser.add_argument("--make-zip", required=True)
     parser.add_argument("--make-voice", required=True)
     parser.add_argument("--espeak", required=True)

@@ -63,7 +63,8 @@ def run(package, folder, beside, host):
     waves = loaded_waves(result.stdout)
     if not waves:
         faults.append("the host traced no wave load")
-    faults += filter(None, (missing_from(folder, path) for path in waves))
+    # A path the output names more than once (in a failure report, say) is one fault.
+    faults += filter(None, (missing_from(folder, path) for path in dict.fromkeys(waves)))
     return faults
 
 

@@ -5,7 +5,10 @@
 // first argument.
 //
 // Beside them, the stand-in world's sound library, for the stand-in OrbiterSound.dll.
+#include <cstdint>
+
 #include "hostsim/world.h"
+#include "wine_module.h"
 
 // GCC warns that it meant thiscall for member functions, and applies it all the same: the
 // vessel arrives in ECX and the function pops its other arguments, as the host's methods do.
@@ -34,6 +37,12 @@ STANDIN_THISCALL void StandInSetControlSurfaceLevel(const void* vessel, int surf
 // OrbiterSound.dll calls in its place; null when the library in the world lacks it.
 void* StandInSoundEntry(const char* name) {
   return hostsim::LibraryExport("OrbiterSound.dll", name);
+}
+
+// A load that the stand-in OrbiterSound.dll found no file for.
+std::int32_t StandInMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
+                                std::int32_t flag) {
+  return standin::LoadMissingWave(id, slot, fileName, flag);
 }
 
 }  // extern "C"

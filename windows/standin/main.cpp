@@ -7,7 +7,8 @@
 //
 // --host DIR --module DLL  lay out DIR afresh, with the DLL copied to
 //                          DIR\Modules\Plugin\Yawkeep.dll, and run there; without them the
-//                          working directory is the host's folder as it stands
+//                          working directory is the host's folder as it stands, an installed
+//                          add-on, and every wave file the module loads must be in it
 // --sound DIR              the stand-in OrbiterSound.dll, in DIR\complete and, for each entry
 //                          point that a scenario may leave out, in DIR\without-NAME
 // --lowered-precision      run the scenario a second time with the x87 precision control
@@ -76,7 +77,9 @@ struct Outcome {
 
 Outcome RunOnce(const scenario::Scenario& script, const Options& options,
                 standin::Precision precision) {
-  standin::WineModule module(options.sound.string(), precision);
+  const standin::WaveFiles waveFiles =
+      options.host.empty() ? standin::WaveFiles::Required : standin::WaveFiles::Assumed;
+  standin::WineModule module(options.sound.string(), precision, waveFiles);
   Outcome outcome;
   outcome.failures = scenario::Run(script, module, standin::ObservableKinds());
   outcome.failures.insert(outcome.failures.end(), module.Problems().begin(),

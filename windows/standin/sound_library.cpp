@@ -3,6 +3,11 @@
 // calls, in the order they come, and answers it as the scenario asks. Scenarios also want a
 // library that lacks one entry point, so the build makes one of these for each, leaving out
 // the entry point that STANDIN_SOUND_WITHOUT_<name> names.
+//
+// Like the real library, it opens each wave file it is asked to load, relative to the working
+// directory: the simulator's folder. A file it does not find goes to the world as a missing
+// wave, which a host run on an installed folder refuses, and a laid-out host without the
+// voices answers as any other load.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,18 +16,40 @@
 
 namespace {
 
-// The world's answer to an entry point, from the Orbiter.exe that loaded this library.
+[[noreturn]] void Unanswered(const char* name) {
+  std::fprintf(stderr, "stand-in OrbiterSound.dll: the world does not answer %s\n", name);
+  std::abort();
+}
+
+// A function that the Orbiter.exe which loaded this library exports for it.
+template <typename Function>
+Function HostFunction(const char* name) {
+  FARPROC function = GetProcAddress(GetModuleHandleA(nullptr), name);
+  if (!function) {
+    Unanswered(name);
+  }
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
+}
+
+// The world's answer to an entry point.
 template <typename Function>
 Function WorldEntry(const char* name) {
-  using LookUp = void* (*)(const char*);
-  static const LookUp lookUp = reinterpret_cast<LookUp>(
-      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(nullptr), "StandInSoundEntry")));
-  void* entry = lookUp ? lookUp(name) : nullptr;
+  static const auto lookUp = HostFunction<void* (*)(const char*)>("StandInSoundEntry");
+  void* entry = lookUp(name);
   if (!entry) {
-    std::fprintf(stderr, "stand-in OrbiterSound.dll: the world does not answer %s\n", name);
-    std::abort();
+    Unanswered(name);
   }
   return reinterpret_cast<Function>(entry);
+}
+
+// Whether the wave file is where the library would open it: a file, not a folder, at the path
+// taken relative to the working directory.
+[[maybe_unused]] bool WaveFileFound(const char* fileName) {
+  if (!fileName) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesA(fileName);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -39,6 +66,10 @@ SOUND_ENTRY std::int32_t GetMFDId(const char* identifier) {
 SOUND_ENTRY std::int32_t LoadMFDWaveOBSound3(std::int32_t id, std::int32_t slot,
                                              const char* fileName, std::int32_t flag) {
   using Load = std::int32_t (*)(std::int32_t, std::int32_t, const char*, std::int32_t);
+  if (!WaveFileFound(fileName)) {
+    static const auto missingWave = HostFunction<Load>("StandInMissingWave");
+    return missingWave(id, slot, fileName, flag);
+  }
   return WorldEntry<Load>("LoadMFDWaveOBSound3")(id, slot, fileName, flag);
 }
 #endif

@@ -7,11 +7,14 @@
 
 #include <windows.h>
 
+#include "hostsim/sound_library.h"
+
 namespace standin {
 namespace {
 
 constexpr const char* kModulePath = "Modules\\Plugin\\Yawkeep.dll";
 constexpr const char* kSoundLibraryPath = "Modules\\Plugin\\OrbiterSound.dll";
+constexpr const char* kSoundLibraryName = "OrbiterSound.dll";
 
 constexpr std::uint16_t kPrecisionControl = 0x0300;  // bits 8 and 9; 00 is 24 bits
 
@@ -30,6 +33,11 @@ std::string Hex(std::uint16_t word) {
 }
 
 std::string LastError() { return "error " + std::to_string(GetLastError()); }
+
+// How loads of missing wave files are taken, and the files of those refused since the last
+// callback, quoted as in the trace.
+WaveFiles waveFiles = WaveFiles::Assumed;
+std::vector<std::string> refusedWaves;
 
 // The scenario's keys become the thread's keyboard state, which the module's GetKeyState reads.
 void HandOverKeyboard() {
@@ -53,8 +61,24 @@ Function Callback(HMODULE library, const char* name) {
 
 }  // namespace
 
-WineModule::WineModule(std::string soundLibraries, Precision precision)
-    : soundLibraries_(std::move(soundLibraries)), precision_(precision) {}
+WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves)
+    : soundLibraries_(std::move(soundLibraries)), precision_(precision) {
+  waveFiles = waves;
+  refusedWaves.clear();
+}
+
+std::int32_t LoadMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
+                             std::int32_t flag) {
+  if (waveFiles == WaveFiles::Assumed) {
+    using Load = std::int32_t (*)(std::int32_t, std::int32_t, const char*, std::int32_t);
+    void* load = hostsim::LibraryExport(kSoundLibraryName, "LoadMFDWaveOBSound3");
+    if (load) {
+      return reinterpret_cast<Load>(load)(id, slot, fileName, flag);
+    }
+  }
+  refusedWaves.push_back(fileName ? "\"" + std::string(fileName) + "\"" : "null");
+  return hostsim::RefuseWaveLoad(id, slot, fileName, flag);
+}
 
 WineModule::~WineModule() {
   Unload();
@@ -145,6 +169,11 @@ void WineModule::Call(const std::string& what, Callback callback) {
   callback();
   const std::uint16_t leftWord = X87ControlWord();
   SetX87ControlWord(hostWord);
+  for (const std::string& wave : refusedWaves) {
+    problems_.push_back(what + ": the sound library finds no wave file " + wave + " in " +
+                        std::filesystem::current_path().string());
+  }
+  refusedWaves.clear();
   if (leftWord != callbackWord) {
     problems_.push_back(what + ": the module changed the x87 control word from " +
                         Hex(callbackWord) + " to " + Hex(leftWord));

@@ -17,12 +17,20 @@ enum class Precision {
   Lowered,    // 24 bits, as a graphics library that changed it for its own speed leaves it
 };
 
+// What a load of a wave file that is not in the host's folder means.
+enum class WaveFiles {
+  Assumed,   // nothing: a folder laid out for the scenarios holds no voices
+  Required,  // a fault: the folder is an installed add-on, which must hold every voice
+};
+
 class WineModule : public scenario::Module {
  public:
   // The module is loaded from Modules\Plugin\Yawkeep.dll below the working directory, as the
   // host does. soundLibraries holds the stand-in OrbiterSound.dll, one folder for each kind
-  // that a scenario may ask for: complete, and without-NAME for one that lacks NAME.
-  WineModule(std::string soundLibraries, Precision precision);
+  // that a scenario may ask for: complete, and without-NAME for one that lacks NAME. With
+  // WaveFiles::Required, a load of a wave file that the library does not find is refused
+  // with the result 0 and is a problem of the callback that asked for it.
+  WineModule(std::string soundLibraries, Precision precision, WaveFiles waveFiles);
   ~WineModule() override;
   WineModule(const WineModule&) = delete;
   WineModule& operator=(const WineModule&) = delete;
@@ -56,6 +64,11 @@ class WineModule : public scenario::Module {
   std::vector<std::string> transcript_;
   std::vector<std::string> problems_;
 };
+
+// The world's answer to a load whose file the stand-in sound library did not find below the
+// working directory, as the WineModule that is loaded asks.
+std::int32_t LoadMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
+                             std::int32_t flag);
 
 // What the stand-in host can see of the module's calls under Wine: its own functions and the
 // stand-in sound library's. GetKeyState, GetModuleHandleA and GetProcAddress go to Wine.
