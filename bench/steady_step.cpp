@@ -16,9 +16,7 @@ constexpr double kSettling = 2.0;
 constexpr double kGroupLevel = 0.4;
 constexpr double kRudderLevel = -0.4;
 
-void Step(double simt) {
-  opcPreStep(simt, kStepLength, 0.0);
-}
+void Step(double simt) { opcPreStep(simt, kStepLength, 0.0); }
 
 // The floor's pieces, small enough to be inlined: the focus look-up, the slip reading and the
 // first key poll of each chord; the release stage; the levels for the steady command.
@@ -63,9 +61,7 @@ double PrepareSteadySession(DamperMode mode) {
   return fly::StepTime(index, kStepLength);
 }
 
-void FloorReleased() {
-  ReadStep();
-}
+void FloorReleased() { ReadStep(); }
 
 void FloorRcs() {
   const VESSEL* vessel = ReadStep();

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "flight.h"
+#include "hostsim/scratch_directory.h"
 #include "plugin/callbacks.h"
-#include "scratch_directory.h"
 #include "steady_step.h"
 
 namespace {
@@ -34,9 +34,7 @@ const std::vector<DamperMode>& BenchedModes() {
   return modes;
 }
 
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // The benchmark's own time is that of a batch of module steps; the counters give the fastest
 // batch of module steps and of floor steps, per step, and their ratio.
@@ -132,7 +130,7 @@ int main(int argc, char** argv) {
   {
     // Each benchmark starts a simulation session, and the sound client logs its connection
     // attempt in the working directory.
-    const fly::ScratchDirectory scratch;
+    const hostsim::ScratchDirectory scratch;
     benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();

@@ -7,6 +7,7 @@
 
 #include "damper/announcements.h"
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
 #include "plugin/module_state.h"
@@ -27,7 +28,7 @@ const double kAboveFifth = std::nextafter(0.2, 1.0);
 
 class AnnouncementWindowTest : public testing::TestWithParam<WindowCase> {
  protected:
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
 };
 
 TEST_P(AnnouncementWindowTest, RequestsTheModesVoiceInsideItsWindowOnly) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
 #include "scenario/scenario.h"
@@ -82,7 +83,7 @@ void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.what; }
 
 class HostileDirectoryTest : public testing::TestWithParam<HostileCase> {
  protected:
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
 };
 
 TEST_P(HostileDirectoryTest, TheDamperDrivesOnAndNothingThatWasThereIsLost) {
@@ -148,7 +149,7 @@ TEST(LongIdentifier, IsCutInTheLogMessageOnlyAndLosesNothingOfTheLog) {
       {1000, false, "yyyyyyyy"},     // cut inside the identifier
       {1000, true, ""},              // a success logs an empty line
   };
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
   for (const auto& c : cases) {
     hostsim::ResetWorld();
     hostsim::LoadModuleAfresh();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hostsim/scratch_directory.h"
 #include "scenario/scenario.h"
 #include "support/linux_module.h"
 
@@ -13,7 +14,7 @@ namespace {
 std::vector<std::string> RunText(const std::string& text) {
   std::istringstream stream(text);
   const scenario::Scenario script = scenario::Parse(stream, "inline");
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
   yawkeep_test::LinuxModule module;
   return scenario::Run(script, module, yawkeep_test::EveryKind());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/scratch_directory.h"
 #include "scenario/scenario.h"
 #include "support/linux_module.h"
 
@@ -27,7 +28,7 @@ class ScenarioTest : public testing::TestWithParam<std::string> {};
 TEST_P(ScenarioTest, MakesTheExpectedCalls) {
   const scenario::Scenario script =
       scenario::ParseFile(std::string(YAWKEEP_SCENARIO_DIR) + "/" + GetParam());
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
   yawkeep_test::LinuxModule module;
   for (const std::string& failure : scenario::Run(script, module, yawkeep_test::EveryKind())) {
     ADD_FAILURE() << failure;

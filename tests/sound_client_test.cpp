@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
 #include "sound/sound_client.h"
@@ -52,7 +53,7 @@ class SoundClientTest : public testing::Test {
     options.stopResult = 13;
     hostsim::InstallSoundLibrary(options);
   }
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
 };
 
 TEST_F(SoundClientTest, RefusesALibraryThatLacksAnyEntryPoint) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "sound/sound_log.h"
 #include "support/linux_module.h"
 #include "support/unprivileged.h"
@@ -27,7 +28,7 @@ void WriteFile(const std::string& bytes) { std::ofstream(kLogFile, std::ios::bin
 class SoundLogTest : public testing::Test {
  protected:
   void SetUp() override { hostsim::LoadModuleAfresh(); }
-  yawkeep_test::ScratchDirectory workingDirectory;
+  hostsim::ScratchDirectory workingDirectory;
 };
 
 TEST_F(SoundLogTest, CreatesTheFileWithItsHeader) {

@@ -10,10 +10,10 @@
 
 #include "flight.h"
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "plugin/module_state.h"
-#include "scratch_directory.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using fly::FlightSettings;
 class DefaultFlightsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fly::ScratchDirectory scratch;
+    const hostsim::ScratchDirectory scratch;
     for (const FlightResult& flight : fly::FlyEveryMode(FlightSettings{})) {
       flights_->emplace(flight.mode, flight);
     }
@@ -105,7 +105,7 @@ TEST_F(DefaultFlightsTest, SamplesCoverTheFlightStepByStep) {
 // The sweep shows where the fixed gains give out: every damped mode settles at 60 steps a
 // second and none at one step a second, while Off, which drives nothing, is the same at any step.
 TEST(SweepTest, ShowsWhereTheDamperStopsSettling) {
-  const fly::ScratchDirectory scratch;
+  const hostsim::ScratchDirectory scratch;
   const std::vector<fly::SweepRow> rows = fly::Sweep(FlightSettings{});
   ASSERT_EQ(rows.size(), fly::SweepStepLengths().size());
   EXPECT_NEAR(rows.front().stepLength, 1.0 / 60, 1e-12);
@@ -144,7 +144,7 @@ TEST_P(OffMeasureTest, MeasuresTheKnownMotion) {
   FlightSettings settings;
   settings.model.dampingRatio = GetParam().damping;
   settings.initialSlip = GetParam().initialSlip;
-  const fly::ScratchDirectory scratch;
+  const hostsim::ScratchDirectory scratch;
   const FlightResult flight = fly::Fly(settings, Off);
   EXPECT_EQ(flight.settleTime.has_value(), GetParam().settles);
   EXPECT_NEAR(flight.largestSlipAfterFirstSwing, GetParam().largestAfterFirstSwing, 1e-3);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OffMeasureTest, InsideTheBandSettlesAtOnce) {
   FlightSettings settings;
   settings.initialSlip = 0.004;
-  const fly::ScratchDirectory scratch;
+  const hostsim::ScratchDirectory scratch;
   EXPECT_EQ(fly::Fly(settings, Off).settleTime, 0.0);
 }
 
@@ -215,8 +215,8 @@ TEST(ScratchDirectoryTest, IsAFreshWorkingDirectoryForItsLifetime) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::path scratchPath;
   {
-    const fly::ScratchDirectory scratch;
-    scratchPath = scratch.Path();
+    const hostsim::ScratchDirectory scratch;
+    scratchPath = scratch.path();
     EXPECT_EQ(std::filesystem::current_path(), scratchPath);
     EXPECT_TRUE(std::filesystem::is_empty(scratchPath));
     std::ofstream("OrbiterSound_Log.txt") << "entry\n";

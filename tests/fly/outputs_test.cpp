@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "flight.h"
+#include "hostsim/scratch_directory.h"
 #include "samples_csv.h"
-#include "scratch_directory.h"
 #include "slip_plot.h"
 #include "tables.h"
 
@@ -27,7 +27,7 @@ using fly::FlightResult;
 
 const std::vector<FlightResult>& DefaultFlights() {
   static const std::vector<FlightResult> flights = [] {
-    const fly::ScratchDirectory scratch;
+    const hostsim::ScratchDirectory scratch;
     return fly::FlyEveryMode(fly::FlightSettings{});
   }();
   return flights;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <set>
-#include <string>
 
 #include "hostsim/world.h"
 #include "scenario/scenario.h"
@@ -20,20 +19,5 @@ class LinuxModule : public scenario::Module {
 
 // The Linux stand-in host sees every kind of call.
 const std::set<hostsim::CallKind>& EveryKind();
-
-// Makes a new empty directory the working directory for as long as it lives, so that the log
-// file the module writes lands there; removes it afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string previous_;
-  std::string path_;
-};
 
 }  // namespace yawkeep_test

@@ -126,9 +126,7 @@ const char* ModeName(DamperMode mode) {
   return "?";
 }
 
-double StepTime(long index, double stepLength) {
-  return static_cast<double>(index) * stepLength;
-}
+double StepTime(long index, double stepLength) { return static_cast<double>(index) * stepLength; }
 
 long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& step) {
   double lastPress = 0.0;  // the module's hold-off runs from simulation time 0 in a new session

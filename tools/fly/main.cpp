@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flight.h"
+#include "hostsim/scratch_directory.h"
 #include "samples_csv.h"
-#include "scratch_directory.h"
 #include "slip_plot.h"
 #include "tables.h"
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   std::vector<fly::FlightResult> flights;
   std::vector<fly::SweepRow> sweep;
   {
-    const fly::ScratchDirectory scratch;
+    const hostsim::ScratchDirectory scratch;
     flights = fly::FlyEveryMode(settings);
     if (outputs.sweep) {
       sweep = fly::Sweep(settings);

@@ -1,26 +1,28 @@
 // A fresh temporary directory that is the working directory for as long as the object lives.
 //
 // The module's sound client appends to its log file in the working directory at the start of
-// every simulation session; each flight is one, so the rig keeps those entries out of the
-// user's directory.
+// every simulation session, so tests and tools run the module in one of these and keep those
+// entries out of the user's directory.
 #pragma once
 
 #include <filesystem>
 
-namespace fly {
+namespace hostsim {
 
 class ScratchDirectory {
  public:
   ScratchDirectory();
+  // Goes back to the previous working directory and removes this one with all it holds, also
+  // where a test took away the permissions of the directory itself.
   ~ScratchDirectory();
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path previous_;
   std::filesystem::path path_;
 };
 
-}  // namespace fly
+}  // namespace hostsim

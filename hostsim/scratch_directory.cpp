@@ -1,4 +1,4 @@
-#include "scratch_directory.h"
+#include "hostsim/scratch_directory.h"
 
 #include <stdlib.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
-namespace fly {
+namespace hostsim {
 
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
-  std::string name = (std::filesystem::temp_directory_path() / "yawkeep-fly-XXXXXX").string();
+  std::string name = (std::filesystem::temp_directory_path() / "yawkeep-XXXXXX").string();
   if (!mkdtemp(name.data())) {
     throw std::system_error(errno, std::generic_category(), "cannot create " + name);
   }
@@ -20,7 +20,9 @@ ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()
 ScratchDirectory::~ScratchDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(previous_, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace fly
+}  // namespace hostsim
