@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "fuzz/host_events.h"
-#include "hostsim/world.h"
 #include "scenario/scenario.h"
 
 namespace fs = std::filesystem;
@@ -57,11 +56,12 @@ void Slips(Writer& seed, int vessel, const std::vector<std::string>& values) {
   }
 }
 
-std::uint8_t KeyMask(const std::vector<std::string>& keys) {
+// The keys held down: the fuzzer's keyboard has no toggle states.
+std::uint8_t KeyMask(const std::vector<std::string>& words) {
   std::uint8_t mask = 0;
-  for (const std::string& key : keys) {
+  for (const int key : scenario::KeyboardOf(words).down) {
     for (std::size_t bit = 0; bit < host_events::kKeys.size(); ++bit) {
-      if (host_events::kKeys[bit] == hostsim::KeyCode(key)) {
+      if (host_events::kKeys[bit] == key) {
         mask |= static_cast<std::uint8_t>(1u << bit);
       }
     }

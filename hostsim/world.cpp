@@ -34,6 +34,7 @@ struct World {
   std::deque<ObjectRecord> objects;  // a deque keeps handles stable as objects are added
   ObjectRecord* focus = nullptr;
   std::map<int, bool> keysDown;
+  std::map<int, bool> keysToggled;
   std::deque<LibraryRecord> libraries;
   std::vector<Call> trace;
   std::vector<LevelCall> levels;
@@ -87,6 +88,11 @@ const std::string& VesselName(const void* vessel) {
 
 std::string ObjectName(const void* object) {
   return object ? static_cast<const ObjectRecord*>(object)->name : "null";
+}
+
+bool IsSet(const std::map<int, bool>& keys, int virtualKey) {
+  const auto it = keys.find(virtualKey);
+  return it != keys.end() && it->second;
 }
 
 const std::map<int, std::string>& KeyNames() {
@@ -156,12 +162,16 @@ std::optional<double> ControlSurfaceLevel(const std::string& vessel, int surface
 
 void SetKeyDown(int virtualKey, bool down) { world().keysDown[virtualKey] = down; }
 
-void ReleaseAllKeys() { world().keysDown.clear(); }
+void SetKeyToggled(int virtualKey, bool toggled) { world().keysToggled[virtualKey] = toggled; }
 
-bool KeyHeld(int virtualKey) {
-  const auto it = world().keysDown.find(virtualKey);
-  return it != world().keysDown.end() && it->second;
+void ReleaseAllKeys() {
+  world().keysDown.clear();
+  world().keysToggled.clear();
 }
+
+bool KeyHeld(int virtualKey) { return IsSet(world().keysDown, virtualKey); }
+
+bool KeyToggled(int virtualKey) { return IsSet(world().keysToggled, virtualKey); }
 
 void LoadLibrary(const std::string& name, const Exports& exports) {
   UnloadLibrary(name);
@@ -283,11 +293,12 @@ void SetControlSurfaceLevel(const void* vessel, int surface, double level) {
 
 short KeyState(int virtualKey) {
   const bool down = KeyHeld(virtualKey);
+  const bool toggled = KeyToggled(virtualKey);
   if (Tracing()) {
-    Record(CallKind::Key, "GetKeyState(" + KeyName(virtualKey) + ") = " + (down ? "down" : "up"));
+    Record(CallKind::Key, "GetKeyState(" + KeyName(virtualKey) + ") = " + (down ? "down" : "up") +
+                              (toggled ? " toggled" : ""));
   }
-  // Windows sets the high-order bit while a key is down.
-  return down ? static_cast<short>(0xFF80) : 0;
+  return static_cast<short>((down ? 0xFF80 : 0) | (toggled ? 0x0001 : 0));
 }
 
 void* ModuleHandle(const char* name) {

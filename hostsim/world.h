@@ -43,10 +43,15 @@ std::optional<double> ThrusterGroupLevel(const std::string& vessel, int group);
 std::optional<double> ControlSurfaceLevel(const std::string& vessel, int surface);
 
 void SetKeyDown(int virtualKey, bool down);
+// The key's toggle state, which Windows keeps for every key: on after an odd number of presses,
+// whether the key is up or down.
+void SetKeyToggled(int virtualKey, bool toggled);
+// Every key up and not toggled.
 void ReleaseAllKeys();
-// Whether the key is held down. Records nothing: for a host that hands the whole keyboard
-// state over before each callback rather than answering each key query.
+// Whether the key is held down, and whether it is toggled. Record nothing: for a host that
+// hands the whole keyboard state over before each callback rather than answering each query.
 bool KeyHeld(int virtualKey);
+bool KeyToggled(int virtualKey);
 
 // A library in the process, with its exported functions by name.
 using Exports = std::map<std::string, void*>;
@@ -91,6 +96,8 @@ void* VesselInterface(void* object);
 double SlipAngle(const void* vessel);
 void SetThrusterGroupLevel(const void* vessel, int group, double level);
 void SetControlSurfaceLevel(const void* vessel, int surface, double level);
+// As Windows answers GetKeyState: the high-order bit while the key is down, bit 0 while it is
+// toggled.
 short KeyState(int virtualKey);
 void* ModuleHandle(const char* name);
 void* ProcAddress(void* module, const char* name);

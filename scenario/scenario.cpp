@@ -19,7 +19,10 @@
 //   object NAME               an object without a vessel interface
 //   slip NAME V...            the vessel's next readings; the last one repeats
 //   focus NAME | focus none   which object has the input focus
-//   keys [KEY...]             the keys held down from here on: RCONTROL LCONTROL CONTROL F11 F12
+//   keys [KEY...] [toggled KEY...]
+//                             the keys held down from here on: RCONTROL LCONTROL CONTROL F11 F12;
+//                             those after "toggled" have their toggle state on, up or down,
+//                             and their GetKeyState lines read "= up toggled", "= down toggled"
 //   show KIND...              the kinds of call the expectations list:
 //                             all focus slip keys levels modules sound
 //   case TITLE...             a new case: an empty world and a fresh load of the module
@@ -133,6 +136,23 @@ void CheckSound(const Action& action, const std::string& where) {
   }
 }
 
+constexpr const char* kToggled = "toggled";
+
+// keys [KEY...] [toggled KEY...]
+void CheckKeys(const Action& action, const std::string& where) {
+  const auto& words = action.words;
+  const auto toggled = std::find(words.begin(), words.end(), kToggled);
+  if (toggled != words.end() && (toggled + 1 == words.end() ||
+                                 std::find(toggled + 1, words.end(), kToggled) != words.end())) {
+    Fail(where, action.line, "expected: keys [KEY...] [toggled KEY...]");
+  }
+  for (const std::string& key : words) {
+    if (key != kToggled && hostsim::KeyCode(key) < 0) {
+      Fail(where, action.line, "unknown key: " + key);
+    }
+  }
+}
+
 void CheckAction(const Action& action, const std::string& where) {
   const std::string& verb = action.verb;
   if (verb == "vessel") {
@@ -151,11 +171,7 @@ void CheckAction(const Action& action, const std::string& where) {
       Number(action.words[i], where, action.line);
     }
   } else if (verb == "keys") {
-    for (const std::string& key : action.words) {
-      if (hostsim::KeyCode(key) < 0) {
-        Fail(where, action.line, "unknown key: " + key);
-      }
-    }
+    CheckKeys(action, where);
   } else if (verb == "show") {
     CheckArity(action, 1, 99, where);
     for (const std::string& kind : action.words) {
@@ -201,9 +217,13 @@ bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
   } else if (action.verb == "focus") {
     hostsim::SetFocus(words[0] == "none" ? "" : words[0]);
   } else if (action.verb == "keys") {
+    const Keyboard keyboard = KeyboardOf(words);
     hostsim::ReleaseAllKeys();
-    for (const std::string& key : words) {
-      hostsim::SetKeyDown(hostsim::KeyCode(key), true);
+    for (const int key : keyboard.down) {
+      hostsim::SetKeyDown(key, true);
+    }
+    for (const int key : keyboard.toggled) {
+      hostsim::SetKeyToggled(key, true);
     }
   } else if (action.verb == "show") {
     shown.clear();
@@ -330,6 +350,19 @@ bool NextPiece(const char*& at, std::string& text, double& number) {
 }
 
 }  // namespace
+
+Keyboard KeyboardOf(const std::vector<std::string>& words) {
+  Keyboard keyboard;
+  std::vector<int>* keys = &keyboard.down;
+  for (const std::string& word : words) {
+    if (word == kToggled) {
+      keys = &keyboard.toggled;
+    } else {
+      keys->push_back(hostsim::KeyCode(word));
+    }
+  }
+  return keyboard;
+}
 
 void PutInWorld(const SoundLibrary& library) {
   if (!library.loaded) {

@@ -5,6 +5,9 @@
 //   vessel A slip 0.05          a vessel and its slip readings (the last one repeats)
 //   show levels                 the kinds of call the expectations list
 //   keys RCONTROL F11           keys held down from here on ("keys" alone: all up)
+//   keys F11 toggled RCONTROL F11
+//                               the keys after "toggled" have their toggle state on: here Right
+//                               Ctrl up and toggled, F11 down and toggled
 //   step 0.5                    opcPreStep at simulation time 0.5
 //     A.SetThrusterGroupLevel(5, 0)
 //     ...                       the calls this step must make, exactly and in order
@@ -46,6 +49,16 @@ struct Scenario {
 // Reads a scenario; throws std::runtime_error naming the line of a mistake.
 Scenario Parse(std::istream& text, const std::string& name);
 Scenario ParseFile(const std::string& path);
+
+// The keyboard that a "keys" line sets: the keys held down, and the keys after the word
+// "toggled", whose toggle state is on. Every other key is up and not toggled.
+struct Keyboard {
+  std::vector<int> down;
+  std::vector<int> toggled;
+};
+
+// The virtual-key codes of a checked "keys" line's words.
+Keyboard KeyboardOf(const std::vector<std::string>& words);
 
 // The sound library that the process holds, as a scenario asks for it.
 struct SoundLibrary {

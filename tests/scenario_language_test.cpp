@@ -89,13 +89,16 @@ TEST(ScenarioRunner, StartsEachCaseInAnEmptyWorldAndAFreshLoad) {
 
 TEST(ScenarioParser, NamesTheLineOfAMistake) {
   const char* mistakes[] = {
-      "step\n",                // no time
-      "step soon\n",           // not a number
-      "keys RCONTROL F13\n",   // unknown key
-      "show everything\n",     // unknown kind
-      "  A.GetSlipAngle()\n",  // an expectation with no callback before it
-      "fly 1\n",               // unknown word
-      "vessel A 0.1\n",        // readings without 'slip'
+      "step\n",                          // no time
+      "step soon\n",                     // not a number
+      "keys RCONTROL F13\n",             // unknown key
+      "keys F11 toggled\n",              // 'toggled' with no key after it
+      "keys toggled F13\n",              // unknown toggled key
+      "keys toggled F11 toggled F12\n",  // 'toggled' twice
+      "show everything\n",               // unknown kind
+      "  A.GetSlipAngle()\n",            // an expectation with no callback before it
+      "fly 1\n",                         // unknown word
+      "vessel A 0.1\n",                  // readings without 'slip'
       "step 1\n  -\n  A.SetThrusterGroupLevel(5, 0)\n",  // a call after 'no call'
   };
   for (const char* mistake : mistakes) {

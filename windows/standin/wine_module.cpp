@@ -39,14 +39,27 @@ std::string LastError() { return "error " + std::to_string(GetLastError()); }
 WaveFiles waveFiles = WaveFiles::Assumed;
 std::vector<std::string> refusedWaves;
 
-// The scenario's keys become the thread's keyboard state, which the module's GetKeyState reads.
+// The scenario's keys become the thread's keyboard state, which the module's GetKeyState reads:
+// bit 0x80 while a key is down, bit 0x01 while it is toggled. GetKeyState must then give what
+// Windows gives, the high-order bit and bit 0, or a scenario's toggled keys would test nothing.
 void HandOverKeyboard() {
   BYTE keys[256] = {};
   for (int key = 0; key < 256; ++key) {
-    keys[key] = hostsim::KeyHeld(key) ? 0x80 : 0x00;
+    keys[key] = (hostsim::KeyHeld(key) ? 0x80 : 0x00) | (hostsim::KeyToggled(key) ? 0x01 : 0x00);
   }
   if (!SetKeyboardState(keys)) {
     throw std::runtime_error("SetKeyboardState failed: " + LastError());
+  }
+  for (int key = 0; key < 256; ++key) {
+    if (keys[key] == 0) {
+      continue;
+    }
+    const SHORT state = GetKeyState(key);
+    if ((state < 0) != hostsim::KeyHeld(key) ||
+        ((state & 0x0001) != 0) != hostsim::KeyToggled(key)) {
+      throw std::runtime_error("GetKeyState(" + hostsim::KeyName(key) + ") = " +
+                               Hex(static_cast<std::uint16_t>(state)) + " after SetKeyboardState");
+    }
   }
 }
 
