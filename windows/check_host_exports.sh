@@ -10,8 +10,8 @@ here=$(dirname "$0")
 # llvm-undname puts a space after each comma of a parameter list and before a trailing const,
 # where Microsoft's undname puts none ("(enum THGROUP_TYPE, double) const" against
 # "(enum THGROUP_TYPE,double)const"); the tokens are the same. So both sides are compared with
-# every space dropped that does not stand between two letters, digits or underscores: that
-# form differs exactly when the tokens do.
+# every space dropped that does not stand between two letters, digits or underscores: for
+# declarations like these, that form differs exactly when the tokens do.
 tokens() {
   sed -E ':again
           s/([A-Za-z0-9_]) +([A-Za-z0-9_])/\1\n\2/g
