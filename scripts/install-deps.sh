@@ -4,7 +4,10 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
-  espeak-ng sox python3
+  sox python3
+  # The voices' speech engines and voices, and the speech recognizer that the package test
+  # hears them with.
+  flite festival festvox-kallpc16k festvox-kdlpc16k pocketsphinx pocketsphinx-en-us
   # The Windows build: the cross compiler with the win32 thread model, which needs no
   # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386

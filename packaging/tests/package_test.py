@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Checks the release package as a pilot receives it.
 
-    package_test.py --package ZIP --stage TREE --version V
-                    --make-zip SCRIPT --make-voice SCRIPT --espeak PROGRAM --sox PROGRAM
-                    --voice FILE=PHRASE ... [unittest arguments]
+    package_test.py --package ZIP --stage TREE --version V --make-zip SCRIPT
+                    --make-voice SCRIPT SOX FLITE TEXT2WAVE
+                    --voice FILE ENGINE VOICE STRETCH PHRASE ...
+                    --sox PROGRAM --pocketsphinx PROGRAM --grammar JSGF [unittest arguments]
 
 The package must hold exactly the files the simulator's folder tree expects, with voices that a
-Windows sound library plays without a codec, a guide of the same version, and the same bytes
-every time it is built from the same sources.
+Windows sound library plays without a codec and that a speech recognizer hears as their own
+phrases, a guide of the same version, and the same bytes every time it is built from the same
+sources.
 """
 
 import argparse
@@ -31,6 +33,9 @@ VOICES = [
     "Sound/Yawkeep/yawkeep_rudderonly.wav",
     "Sound/Yawkeep/yawkeep_rudder&RCS.wav",
 ]
+# What each voice says, as the guide shows it. A pilot must hear its mode at once, and "off"
+# above all must never be heard as "on".
+PHRASES = dict(zip(VOICES, ["yaw damper off", "R C S", "rudder only", "rudder and R C S"]))
 GUIDE = "Doc/Yawkeep.html"
 FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
 
@@ -127,6 +132,52 @@ class CodeTexts(html.parser.HTMLParser):
             self.texts[-1] += data
 
 
+def heard(wave, folder):
+    """The words the recognizer hears in a voice file.
+
+    The voice is resampled to the recognizer's 16 kHz without dither, which would add noise of
+    its own on every run, and each file is decoded by a fresh recognizer, whose noise and level
+    estimates start from the same values every time."""
+    spoken = os.path.join(folder, "spoken.wav")
+    resampled = os.path.join(folder, "spoken16k.wav")
+    with open(spoken, "wb") as file:
+        file.write(wave)
+    subprocess.run([options.sox, "-R", "-D", "-V1", spoken, "-r", "16000", resampled], check=True)
+    decoded = subprocess.run([options.pocketsphinx, "-infile", resampled, "-jsgf", options.grammar,
+                              "-dither", "no", "-seed", "1", "-logfn", os.devnull],
+                             check=True, capture_output=True, text=True)
+    return " ".join(decoded.stdout.split())
+
+
+def hearing_faults(voices, phrases):
+    """What a pilot could mistake among voice files (path to bytes), given the phrase each must
+    say (path to text); [] if each is heard as its own phrase, word for word, and as no other."""
+    faults = []
+    heard_as = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for path, wave in voices.items():
+            words = heard(wave, folder)
+            if words != phrases[path].lower():
+                faults.append(f"{path}: heard as \"{words}\", not \"{phrases[path]}\"")
+            heard_as.setdefault(words, []).append(path)
+    faults += [f"{' and '.join(paths)} are heard alike, as \"{words}\""
+               for words, paths in heard_as.items() if len(paths) > 1]
+    return faults
+
+
+def speak(phrase, engine, voice, stretch, folder):
+    """A voice file made as the build makes it."""
+    output = os.path.join(folder, "voice.wav")
+    subprocess.run([*options.make_voice, output, engine, voice, stretch, phrase], check=True)
+    with open(output, "rb") as file:
+        return file.read()
+
+
+def speaker(path):
+    """The engine, voice and stretch that the build speaks a packaged voice with."""
+    return next(spec for file, *spec, _ in options.voice if path == "Sound/Yawkeep/" + file)
+
+
 def read_package():
     with zipfile.ZipFile(options.package) as archive:
         return {info.filename: archive.read(info) for info in archive.infolist()}
@@ -187,6 +238,38 @@ class Voices(unittest.TestCase):
                 self.assertNotEqual(wave_faults(data), [])
 
 
+class Heard(unittest.TestCase):
+    """The packaged voices as a recognizer restricted to the phrases' words, and words that
+    sound like them, hears them."""
+
+    def test_every_voice_is_heard_as_its_own_phrase_and_no_other(self):
+        package = read_package()
+        self.assertEqual(hearing_faults({path: package[path] for path in VOICES}, PHRASES), [])
+
+    def test_recognizer_hears_a_voice_the_same_every_time(self):
+        wave = read_package()[VOICES[0]]
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(len({heard(wave, folder) for _ in range(3)}), 1)
+
+    def test_check_refuses_voices_a_pilot_would_mistake(self):
+        package = read_package()
+        voices = {path: package[path] for path in VOICES}
+        off, rcs, rudder_only, both = VOICES
+        with tempfile.TemporaryDirectory() as folder:
+            damper_on = speak("yaw damper on", *speaker(off), folder)
+            # The off voice saying "on" must be heard so, or the check could not tell them apart.
+            self.assertEqual(heard(damper_on, folder), "yaw damper on")
+        cases = {
+            "off and RCS swapped": {**voices, off: voices[rcs], rcs: voices[off]},
+            "off saying on": {**voices, off: damper_on},
+            "rudder only twice": {**voices, both: voices[rudder_only]},
+        }
+        for name, case in cases.items():
+            with self.subTest(case=name):
+                self.assertNotEqual(hearing_faults(case, PHRASES), [])
+        self.assertEqual(len(hearing_faults(cases["rudder only twice"], PHRASES)), 2)
+
+
 class Guide(unittest.TestCase):
     def guide_text(self):
         return read_package()[GUIDE].decode("utf-8")
@@ -195,6 +278,12 @@ class Guide(unittest.TestCase):
         text = self.guide_text()
         self.assertIn(f"version {options.version}", text)
         self.assertNotRegex(text, r"@[A-Za-z_]+@")
+
+    def test_guide_quotes_what_every_voice_says(self):
+        text = self.guide_text()
+        for phrase in PHRASES.values():
+            with self.subTest(phrase=phrase):
+                self.assertIn(f"<td>\"{phrase}\"</td>", text)
 
     def test_guide_lists_every_file_of_the_package(self):
         parser = CodeTexts()
@@ -208,13 +297,9 @@ class Reproducible(unittest.TestCase):
     def test_voices_come_out_the_same_every_time(self):
         package = read_package()
         with tempfile.TemporaryDirectory() as folder:
-            for file, phrase in options.voice:
+            for file, *spec, phrase in options.voice:
                 with self.subTest(voice=file):
-                    again = os.path.join(folder, file)
-                    subprocess.run([options.make_voice, options.espeak, options.sox, again, phrase],
-                                   check=True)
-                    with open(again, "rb") as voice:
-                        self.assertEqual(voice.read(), package["Sound/Yawkeep/" + file])
+                    self.assertEqual(speak(phrase, *spec, folder), package["Sound/Yawkeep/" + file])
 
     def test_zip_comes_out_the_same_from_the_same_files(self):
         with open(options.package, "rb") as file:
@@ -244,13 +329,6 @@ def copy_tree(source, target, reverse, mtime, mode):
             os.utime(path, (mtime, mtime))
 
 
-def voice_pair(text):
-    file, separator, phrase = text.partition("=")
-    if not separator:
-        raise argparse.ArgumentTypeError(f"not FILE=PHRASE: {text}")
-    return file, phrase
-
-
 def main():
     global options
     parser = argparse.ArgumentParser()
@@ -258,10 +336,12 @@ def main():
     parser.add_argument("--stage", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--make-zip", required=True)
-    parser.add_argument("--make-voice", required=True)
-    parser.add_argument("--espeak", required=True)
+    parser.add_argument("--make-voice", nargs="+", required=True)
+    parser.add_argument("--voice", nargs=5, action="append", required=True,
+                        metavar=("FILE", "ENGINE", "VOICE", "STRETCH", "PHRASE"))
     parser.add_argument("--sox", required=True)
-    parser.add_argument("--voice", type=voice_pair, action="append", required=True)
+    parser.add_argument("--pocketsphinx", required=True)
+    parser.add_argument("--grammar", required=True)
     options, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest])
 
