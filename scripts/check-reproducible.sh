@@ -19,13 +19,18 @@ work=$(mktemp -d "build/reproducible-$preset.XXXXXX")
 # Different lengths, so that a path of the tree that reached a file would also move its bytes.
 trees=("$work/a" "$work/second-tree")
 
+# The SHA-256 of every file below a folder, by its path there, in a fixed order.
+digests() {
+  (cd "$1" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum)
+}
+
 for tree in "${trees[@]}"; do
   echo "check-reproducible: building $preset from scratch in $tree"
   cmake --preset "$preset" -B "$tree" -DYAWKEEP_DIST_DIR="$root/$tree/dist" >/dev/null
   cmake --build "$tree" --target yawkeep_package >/dev/null
   # What a pilot gets: the installed tree as the package holds it, and the package itself.
-  (cd "$tree/packaging/stage" && find . -type f | sort | xargs -d '\n' sha256sum) >"$tree/stage.sha256"
-  (cd "$tree/dist" && find . -type f | sort | xargs -d '\n' sha256sum) >"$tree/dist.sha256"
+  digests "$tree/packaging/stage" >"$tree/stage.sha256"
+  digests "$tree/dist" >"$tree/dist.sha256"
 done
 
 status=0
