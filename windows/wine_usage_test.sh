@@ -12,9 +12,12 @@ failures=0
 expect() {
   local what=$1 status=$2 text=$3
   shift 3
-  local output
-  output=$("$wine_sh" "$@" 2>&1)
+  # Into a file, not a pipe: Wine's helper processes hold on to a pipe for seconds after the
+  # program has exited.
+  "$wine_sh" "$@" >"$scratch/output" 2>&1
   local actual=$?
+  local output
+  output=$(cat "$scratch/output")
   if [ "$actual" -ne "$status" ] || [[ $output != *"$text"* ]]; then
     echo "FAILED: $what: exited with $actual, expected $status and \"$text\"; printed:"
     echo "$output"
