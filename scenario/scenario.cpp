@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -256,6 +257,12 @@ void CallModule(const Action& action, Module& module) {
   }
 }
 
+// Whether anything stands at the log's name.
+bool LogIsThere() {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(kLogFileName, ignored));
+}
+
 // The log file's lines, or a message that says why it cannot be compared.
 bool ReadLog(std::vector<std::string>& lines, std::string& problem) {
   std::ifstream file(kLogFileName, std::ios::binary);
@@ -437,6 +444,8 @@ Scenario ParseFile(const std::string& path) {
 std::vector<std::string> Run(const Scenario& scenario, Module& module,
                              const std::set<CallKind>& observable) {
   std::vector<std::string> failures;
+  // A case removes the log its run made; one that was there before is not the run's to remove.
+  const bool logWasThere = LogIsThere();
   hostsim::ResetWorld();
   module.Load();
   std::set<CallKind> shown = KindNames().at("all");
@@ -444,6 +453,12 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
   for (const Action& action : scenario.actions) {
     if (ApplyToWorld(action, shown)) {
       continue;
+    }
+    if (action.verb == "case" && logWasThere) {
+      failures.push_back(scenario.name + ":" + std::to_string(action.line) + ": " + kLogFileName +
+                         " was in the working directory before the run, and a case starts "
+                         "without a log: move it away, or run in a folder of its own");
+      return failures;
     }
     if (action.verb == "case") {
       where = scenario.name + " (" + Describe(action).substr(5) + ")";

@@ -86,8 +86,9 @@ class Module {
 
 // Runs the scenario against the module in a fresh stand-in world and returns one message for
 // every expectation that failed; empty when the scenario passes. Only calls of the observable
-// kinds are compared. The sound log is the one in the current working directory; it is
-// removed at the start of every case.
+// kinds are compared. The sound log is the one in the current working directory; a case starts
+// by removing the log that the run made. A log that was there before the run keeps every byte:
+// a case then fails, and the run stops there.
 std::vector<std::string> Run(const Scenario& scenario, Module& module,
                              const std::set<hostsim::CallKind>& observable);
 

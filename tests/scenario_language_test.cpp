@@ -1,6 +1,8 @@
 // The scenario language itself: a runner that could not fail would prove nothing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -85,6 +87,41 @@ TEST(ScenarioRunner, StartsEachCaseInAnEmptyWorldAndAFreshLoad) {
                       "  B.SetThrusterGroupLevel(6, 0)\n"
                       "  B.SetControlSurfaceLevel(1, 0)\n")
                   .empty());
+}
+
+// A case removes the log that its run made, and never one that was there before the run.
+TEST(ScenarioRunner, RemovesOnlyTheLogThatItsRunMade) {
+  const char* kTwoCases =
+      "case one\n"
+      "vessel A slip 0.05\n"
+      "focus A\n"
+      "step 0.1\n"
+      "case two\n"
+      "log\n"
+      "  -\n";
+  const char* kLogFile = "OrbiterSound_Log.txt";
+  const std::string earlier = "another add-on's line\r\n";
+  for (const bool logBefore : {false, true}) {
+    SCOPED_TRACE(logBefore ? "a log before the run" : "no log before the run");
+    hostsim::ScratchDirectory workingDirectory;
+    if (logBefore) {
+      std::ofstream(kLogFile, std::ios::binary) << earlier;
+    }
+    std::istringstream text(kTwoCases);
+    yawkeep_test::LinuxModule module;
+    const auto failures =
+        scenario::Run(scenario::Parse(text, "inline"), module, yawkeep_test::EveryKind());
+    if (!logBefore) {
+      EXPECT_TRUE(failures.empty()) << failures.front();
+      continue;
+    }
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("inline:1: OrbiterSound_Log.txt was in the working directory"),
+              std::string::npos)
+        << failures[0];
+    std::ifstream log(kLogFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), earlier);
+  }
 }
 
 TEST(ScenarioParser, NamesTheLineOfAMistake) {

@@ -6,9 +6,11 @@
 //               SCENARIO
 //
 // --host DIR --module DLL  lay out DIR afresh, with the DLL copied to
-//                          DIR\Modules\Plugin\Yawkeep.dll, and run there; without them the
-//                          working directory is the host's folder as it stands, an installed
-//                          add-on, and every wave file the module loads must be in it
+//                          DIR\Modules\Plugin\Yawkeep.dll, and run there; DIR must be missing,
+//                          empty, or laid out by the stand-in before. Without them the working
+//                          directory is the host's folder as it stands, an installed add-on:
+//                          every wave file the module loads must be in it, and it must not hold
+//                          the files a run writes (the sound log, Modules\Plugin\OrbiterSound.dll)
 // --sound DIR              the stand-in OrbiterSound.dll, in DIR\complete and, for each entry
 //                          point that a scenario may leave out, in DIR\without-NAME
 // --lowered-precision      run the scenario a second time with the x87 precision control
@@ -16,13 +18,16 @@
 //                          same calls with the same values, to the last digit
 // --print-calls            print every callback and the calls it made
 //
-// Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command.
+// Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command or a folder
+// that the stand-in refuses to run in, as it would delete or write over files it did not make.
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host_folder.h"
 #include "scenario/scenario.h"
 #include "wine_module.h"
 
@@ -60,14 +65,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   return options.host.empty() == options.module.empty() && !options.scenario.empty();
-}
-
-// The host's folder tree, as a pilot's installation has it.
-void LayOutHost(const Options& options) {
-  fs::remove_all(options.host);
-  fs::create_directories(options.host / "Modules" / "Plugin");
-  fs::copy_file(options.module, options.host / "Modules" / "Plugin" / "Yawkeep.dll");
-  fs::current_path(options.host);
 }
 
 struct Outcome {
@@ -134,8 +131,11 @@ int main(int argc, char** argv) {
   }
   try {
     const scenario::Scenario script = scenario::ParseFile(options.scenario.string());
-    if (!options.host.empty()) {
-      LayOutHost(options);
+    std::optional<standin::HostFolder> host;
+    if (options.host.empty()) {
+      standin::CheckInstalledFolder(fs::current_path());
+    } else {
+      host.emplace(options.host, options.module);
     }
     const Outcome unchanged = RunOnce(script, options, standin::Precision::Unchanged);
     if (options.printCalls) {
@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     }
     int status = Report("as started", unchanged.failures);
     if (options.loweredPrecision) {
+      standin::RemoveLogOfThisRun();
       const Outcome lowered = RunOnce(script, options, standin::Precision::Lowered);
       status |= Report("24-bit x87 precision", lowered.failures);
       const std::string difference = FirstDifference(unchanged.transcript, lowered.transcript);
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     }
     std::cout << script.name << ": " << (status == 0 ? "passed" : "FAILED") << "\n";
     return status;
+  } catch (const standin::Refusal& refusal) {
+    std::cerr << "Orbiter.exe: " << refusal.what() << "\n";
+    return 2;
   } catch (const std::exception& error) {
     std::cout << options.scenario.filename().string() << ": " << error.what() << "\n";
     return 1;

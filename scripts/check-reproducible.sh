@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the add-on twice from scratch, in two fresh build trees of different names, and checks
+# that both give the same bytes: every file of the installed tree (the DLL among them) and the
+# release package.
+#
+#   scripts/check-reproducible.sh [PRESET]
+#
+# PRESET is a configure preset of CMakePresets.json that makes a package (windows when not
+# given); each tree is configured with it, with the tree and the package's folder set apart, and
+# only the package and what it holds are built. The trees are made in build/ and removed after a
+# check that passed; after one that failed they stay, for a look at what differs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+preset=${1:-windows}
+cd "$root"
+
+mkdir -p build
+work=$(mktemp -d "build/reproducible-$preset.XXXXXX")
+# Different lengths, so that a path of the tree that reached a file would also move its bytes.
+trees=("$work/a" "$work/second-tree")
+
+# The SHA-256 of every file below a folder, by its path there, in a fixed order.
+digests() {
+  (cd "$1" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum)
+}
+
+for tree in "${trees[@]}"; do
+  echo "check-reproducible: building $preset from scratch in $tree"
+  cmake --preset "$preset" -B "$tree" -DYAWKEEP_DIST_DIR="$root/$tree/dist" >/dev/null
+  cmake --build "$tree" --target yawkeep_package >/dev/null
+  # What a pilot gets: the installed tree as the package holds it, and the package itself.
+  digests "$tree/packaging/stage" >"$tree/stage.sha256"
+  digests "$tree/dist" >"$tree/dist.sha256"
+done
+
+status=0
+for listing in stage.sha256 dist.sha256; do
+  if ! diff -u "${trees[0]}/$listing" "${trees[1]}/$listing"; then
+    status=1
+  fi
+done
+if [ "$status" -ne 0 ]; then
+  echo "check-reproducible: $preset: the two builds differ (above); both trees stay in $work" >&2
+  exit 1
+fi
+cat "${trees[0]}/stage.sha256" "${trees[0]}/dist.sha256"
+echo "check-reproducible: $preset: two builds from scratch gave the same bytes"
+rm -rf "$work"

@@ -1,0 +1,217 @@
+#include "host_folder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace standin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The list of the files that the stand-in made in a folder it laid out, kept in the folder. Its
+// first line tells whoever opens it what the folder is.
+constexpr const char* kListName = "Yawkeep stand-in host.txt";
+constexpr const char* kListHeading =
+    "A host's folder laid out by the stand-in Orbiter.exe of Yawkeep, which clears the files "
+    "below when it lays the folder out again, if the folder holds nothing else and each file is "
+    "as listed (size, digest).";
+
+constexpr const char* kModuleFile = "Modules/Plugin/Yawkeep.dll";
+// The folders of the layout, the deepest first.
+const char* const kLayoutFolders[] = {"Modules/Plugin", "Modules"};
+// What a run writes in its folder: the stand-in sound library, copied to where the host loads
+// the real one from, and the module's sound log.
+const char* const kFilesOfARun[] = {"Modules/Plugin/OrbiterSound.dll", "OrbiterSound_Log.txt"};
+constexpr const char* kLogFile = "OrbiterSound_Log.txt";
+
+// Every file the stand-in makes in a folder it laid out.
+std::vector<std::string> MadeFiles() {
+  std::vector<std::string> files = {kModuleFile};
+  files.insert(files.end(), std::begin(kFilesOfARun), std::end(kFilesOfARun));
+  return files;
+}
+
+// Relative path in the folder, with forward slashes, to the file's size and digest.
+using Listing = std::map<std::string, std::string>;
+
+// The file's size and a digest of its bytes (64-bit FNV-1a): whether it is as it was listed.
+std::string Fingerprint(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::uint64_t digest = 14695981039346656037ull;
+  std::uint64_t size = 0;
+  for (std::istreambuf_iterator<char> at(stream), end; at != end; ++at) {
+    digest = (digest ^ static_cast<unsigned char>(*at)) * 1099511628211ull;
+    ++size;
+  }
+  std::ostringstream text;
+  text << size << " " << std::hex << std::setw(16) << std::setfill('0') << digest;
+  return text.str();
+}
+
+// False when the folder holds no list of the stand-in's, or one it cannot read.
+bool ReadListing(const fs::path& folder, Listing& listing) {
+  std::ifstream stream(folder / kListName);
+  std::string line;
+  if (!std::getline(stream, line) || line != kListHeading) {
+    return false;
+  }
+  while (std::getline(stream, line)) {
+    const auto digestAt = line.rfind(' ');
+    const auto sizeAt = digestAt == std::string::npos || digestAt == 0
+                            ? std::string::npos
+                            : line.rfind(' ', digestAt - 1);
+    if (sizeAt == std::string::npos) {
+      return false;
+    }
+    listing[line.substr(0, sizeAt)] = line.substr(sizeAt + 1);
+  }
+  return true;
+}
+
+// Lists every file the stand-in makes that is in the folder now.
+void WriteListing(const fs::path& folder) {
+  std::ofstream stream(folder / kListName);
+  stream << kListHeading << "\n";
+  for (const std::string& file : MadeFiles()) {
+    if (fs::is_regular_file(fs::symlink_status(folder / file))) {
+      stream << file << " " << Fingerprint(folder / file) << "\n";
+    }
+  }
+  if (!stream.flush()) {
+    throw std::runtime_error("cannot write " + (folder / kListName).string());
+  }
+}
+
+bool IsLayoutFolder(const std::string& path) {
+  return std::find(std::begin(kLayoutFolders), std::end(kLayoutFolders), path) !=
+         std::end(kLayoutFolders);
+}
+
+// What in a folder that the stand-in laid out it did not make there, or what changed since.
+std::vector<std::string> ForeignEntries(const fs::path& folder, const Listing& listing) {
+  std::vector<std::string> foreign;
+  for (auto at = fs::recursive_directory_iterator(folder); at != fs::recursive_directory_iterator();
+       ++at) {
+    const std::string path = at->path().lexically_relative(folder).generic_string();
+    const fs::file_status status = at->symlink_status();
+    const auto listed = listing.find(path);
+    if ((fs::is_directory(status) && IsLayoutFolder(path)) ||
+        (fs::is_regular_file(status) && path == kListName)) {
+      continue;
+    }
+    if (fs::is_regular_file(status) && listed != listing.end()) {
+      if (Fingerprint(at->path()) != listed->second) {
+        foreign.push_back(path + " (changed since the stand-in made it)");
+      }
+      continue;
+    }
+    foreign.push_back(path);
+    at.disable_recursion_pending();
+  }
+  std::sort(foreign.begin(), foreign.end());
+  return foreign;
+}
+
+// Every entry of a folder that the stand-in did not lay out.
+std::vector<std::string> TopEntries(const fs::path& folder) {
+  std::vector<std::string> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    entries.push_back(entry.path().filename().generic_string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A few of the names, and how many more there are.
+std::string Named(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 3;
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
+    text += (i == 0 ? "" : ", ") + names[i];
+  }
+  if (names.size() > kShown) {
+    text += " and " + std::to_string(names.size() - kShown) + " more";
+  }
+  return text;
+}
+
+// Removes the files the stand-in makes and the layout's folders, once the folder is known to
+// hold nothing else and each of those files to be as listed.
+void Clear(const fs::path& folder) {
+  for (const std::string& file : MadeFiles()) {
+    fs::remove(folder / file);
+  }
+  for (const char* layoutFolder : kLayoutFolders) {
+    std::error_code notEmpty;
+    fs::remove(folder / layoutFolder, notEmpty);
+  }
+  fs::remove(folder / kListName);
+}
+
+}  // namespace
+
+HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_(folder) {
+  const std::string refusing = "refusing --host " + folder.string() + ": ";
+  const fs::file_status status = fs::symlink_status(folder);
+  if (fs::exists(status) && !fs::is_directory(status)) {
+    throw Refusal(refusing + "it is not a folder");
+  }
+  if (fs::exists(status) && !fs::is_empty(folder)) {
+    Listing listing;
+    const bool laidOut = ReadListing(folder, listing);
+    const std::vector<std::string> foreign =
+        laidOut ? ForeignEntries(folder, listing) : TopEntries(folder);
+    if (!foreign.empty()) {
+      throw Refusal(refusing + "it holds " + Named(foreign) +
+                    ", which the stand-in host did not make there. --host takes a missing or "
+                    "empty folder, or one that the stand-in laid out itself (it holds \"" +
+                    kListName + "\"); name a new folder.");
+    }
+    Clear(folder);
+  }
+  fs::create_directories(folder / "Modules" / "Plugin");
+  // Listed before the copy too, so that a folder left half made is still known as the stand-in's.
+  WriteListing(folder);
+  fs::copy_file(module, folder / kModuleFile);
+  WriteListing(folder);
+  fs::current_path(folder);
+}
+
+HostFolder::~HostFolder() {
+  try {
+    WriteListing(folder_);
+  } catch (const std::exception& error) {
+    std::cerr << "Orbiter.exe: " << error.what()
+              << "; the next run with --host will refuse the folder\n";
+  }
+}
+
+void CheckInstalledFolder(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const char* file : kFilesOfARun) {
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(folder / file, ignored))) {
+      found.push_back(file);
+    }
+  }
+  if (!found.empty()) {
+    throw Refusal("refusing to run in " + folder.string() + ": it holds " + Named(found) +
+                  " already, which a run writes afresh (the stand-in sound library, and a log "
+                  "that every case of a scenario starts anew). The stand-in host writes over "
+                  "no file that it did not make: move " +
+                  (found.size() == 1 ? "it" : "them") + " away, or run in a copy of the folder.");
+  }
+}
+
+void RemoveLogOfThisRun() { fs::remove(kLogFile); }
+
+}  // namespace standin
