@@ -1,6 +1,8 @@
 #include "callback_crash.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 
 #include <windows.h>
@@ -36,22 +38,44 @@ std::string Place(const void* address) {
 }
 
 // Reports the crash and ends the process there: nothing of it is left to run.
-LONG WINAPI ReportCrash(EXCEPTION_POINTERS* exception) {
-  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+[[noreturn]] void EndWithReport(const std::string& what) {
   std::cout.flush();
   const std::string where = callbackInProgress ? "the module crashed in " + *callbackInProgress
                                                : std::string("the stand-in host crashed");
-  std::printf("%s: exception 0x%08lX at %s\n", where.c_str(),
-              static_cast<unsigned long>(record.ExceptionCode),
-              Place(record.ExceptionAddress).c_str());
+  std::printf("%s: %s\n", where.c_str(), what.c_str());
   std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), kCrashStatus);
-  return EXCEPTION_EXECUTE_HANDLER;
+  std::abort();
+}
+
+LONG WINAPI ReportException(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(record.ExceptionCode));
+  EndWithReport("exception " + std::string(code) + " at " + Place(record.ExceptionAddress));
+}
+
+// A C++ exception that nothing caught: inside a callback, the stand-in world came to harm
+// through something the module passed it (a vessel that is none, say).
+void ReportTermination() {
+  std::string what = "a C++ exception that nothing caught";
+  try {
+    if (const std::exception_ptr exception = std::current_exception()) {
+      std::rethrow_exception(exception);
+    }
+  } catch (const std::exception& error) {
+    what += std::string(": ") + error.what();
+  } catch (...) {
+  }
+  EndWithReport(what);
 }
 
 }  // namespace
 
-void ReportCrashes() { SetUnhandledExceptionFilter(ReportCrash); }
+void ReportCrashes() {
+  SetUnhandledExceptionFilter(ReportException);
+  std::set_terminate(ReportTermination);
+}
 
 CallbackInProgress::CallbackInProgress(const std::string& what) { callbackInProgress = &what; }
 
