@@ -3,7 +3,6 @@
 // functions pass their calls on to; beside them, the world's sound library, for the stand-in
 // OrbiterSound.dll.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 

@@ -1,6 +1,6 @@
 // How the stand-in Orbiter.exe calls the module's callbacks: as the host does, and on 32-bit
 // x86 with the stack aligned as a program built with Microsoft's compiler may leave it.
-#include "../world_interface.h"
+#include "callbacks.h"
 
 namespace {
 
