@@ -13,6 +13,8 @@
 
 extern "C" {
 
+// Orbiter.exe has no C run-time library to read its command line; msvcrt.dll, loaded with
+// this library, has split it into __argc and __argv.
 void StandInRun(const StandInHost* host) {
   standin::ReportCrashes();
   standin::SetHost(*host);
