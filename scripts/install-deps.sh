@@ -11,6 +11,8 @@ packages=(
   # The Windows build: the cross compiler with the win32 thread model, which needs no
   # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386
+  # The stand-in Orbiter.exe, built by clang for Microsoft's ABI: lld-link, llvm-dlltool.
+  lld llvm
   libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
   clang-14 libclang-rt-14-dev
   # llvm-undname, for the check of the imports against the host's export list.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "callback_crash.h"
 #include "hostsim/sound_library.h"
 
 namespace standin {
@@ -33,6 +34,9 @@ std::string Hex(std::uint16_t word) {
 }
 
 std::string LastError() { return "error " + std::to_string(GetLastError()); }
+
+// Orbiter.exe's calls of the callbacks.
+StandInHost host = {};
 
 // How loads of missing wave files are taken, and the files of those refused since the last
 // callback, quoted as in the trace.
@@ -73,6 +77,8 @@ Function Callback(HMODULE library, const char* name) {
 }
 
 }  // namespace
+
+void SetHost(const StandInHost& calls) { host = calls; }
 
 WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves)
     : soundLibraries_(std::move(soundLibraries)), precision_(precision) {
@@ -149,21 +155,22 @@ void WineModule::Load() {
                              ") failed: " + LastError());
   }
   library_ = library;
-  initModule_ = Callback<void (*)(void*)>(library, "InitModule");
-  preStep_ = Callback<void (*)(double, double, double)>(library, "opcPreStep");
-  closeRenderViewport_ = Callback<void (*)()>(library, "opcCloseRenderViewport");
+  initModule_ = Callback<StandInInitModule>(library, "InitModule");
+  preStep_ = Callback<StandInPreStep>(library, "opcPreStep");
+  closeRenderViewport_ = Callback<StandInCloseRenderViewport>(library, "opcCloseRenderViewport");
 }
 
 void WineModule::InitModule() {
-  Call("InitModule", [this] { initModule_(library_); });
+  Call("InitModule", [this] { host.initModule(initModule_, library_); });
 }
 
 void WineModule::PreStep(double simt, double simdt, double mjd) {
-  Call("opcPreStep(" + hostsim::FormatNumber(simt) + ")", [&] { preStep_(simt, simdt, mjd); });
+  Call("opcPreStep(" + hostsim::FormatNumber(simt) + ")",
+       [&] { host.preStep(preStep_, simt, simdt, mjd); });
 }
 
 void WineModule::CloseRenderViewport() {
-  Call("opcCloseRenderViewport", [this] { closeRenderViewport_(); });
+  Call("opcCloseRenderViewport", [this] { host.closeRenderViewport(closeRenderViewport_); });
 }
 
 template <typename Callback>
@@ -179,7 +186,10 @@ void WineModule::Call(const std::string& what, Callback callback) {
   if (X87ControlWord() != callbackWord) {
     problems_.push_back(what + ": the x87 control word did not take " + Hex(callbackWord));
   }
-  callback();
+  {
+    const CallbackInProgress inProgress(what);
+    callback();
+  }
   const std::uint16_t leftWord = X87ControlWord();
   SetX87ControlWord(hostWord);
   for (const std::string& wave : refusedWaves) {
