@@ -217,6 +217,7 @@ class SelectModeTest : public testing::TestWithParam<SelectionCase> {};
 // The pilot reaches the mode at any step length, pressing the chord once per mode it passes,
 // each press held for one step only.
 TEST_P(SelectModeTest, ReachesTheModeWithSinglePresses) {
+  const hostsim::ScratchDirectory scratch;
   hostsim::LoadModuleAfresh();
   hostsim::ResetWorld();
   hostsim::SetTracing(false);
