@@ -2,18 +2,16 @@
 // frame rates, each mode still settles the slip. The rig's flights must bear out every row.
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
 #include "numbers.h"
+#include "xml_nodes.h"
 
 namespace {
 
@@ -28,33 +26,9 @@ struct AccelerationTable {
   std::vector<AccelerationRow> rows;
 };
 
-std::string Attribute(xmlNodePtr node, const char* name) {
-  xmlChar* value = xmlGetProp(node, BAD_CAST name);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
-
-std::string Text(xmlNodePtr node) {
-  xmlChar* value = xmlNodeGetContent(node);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
-
-std::vector<xmlNodePtr> Select(xmlDocPtr document, const char* xpath, xmlNodePtr from = nullptr) {
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
-      xmlXPathNewContext(document), xmlXPathFreeContext);
-  context->node = from;
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-      xmlXPathEvalExpression(BAD_CAST xpath, context.get()), xmlXPathFreeObject);
-  std::vector<xmlNodePtr> nodes;
-  if (result && result->nodesetval) {
-    nodes.assign(result->nodesetval->nodeTab,
-                 result->nodesetval->nodeTab + result->nodesetval->nodeNr);
-  }
-  return nodes;
-}
+using flytest::Attribute;
+using flytest::Select;
+using flytest::Text;
 
 // The rows with a mode and a step length, and the header cells with a frame rate.
 AccelerationTable ReadGuide() {

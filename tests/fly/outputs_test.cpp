@@ -2,9 +2,6 @@
 // tables.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +20,7 @@
 #include "samples_csv.h"
 #include "slip_plot.h"
 #include "tables.h"
+#include "xml_nodes.h"
 
 namespace {
 
@@ -48,37 +46,15 @@ class Plot {
   bool WellFormed() const { return document_ != nullptr; }
 
   std::vector<xmlNodePtr> Select(const char* xpath) const {
-    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
-        xmlXPathNewContext(document_.get()), xmlXPathFreeContext);
-    xmlXPathRegisterNs(context.get(), BAD_CAST "svg", BAD_CAST "http://www.w3.org/2000/svg");
-    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-        xmlXPathEvalExpression(BAD_CAST xpath, context.get()), xmlXPathFreeObject);
-    std::vector<xmlNodePtr> nodes;
-    if (result && result->nodesetval) {
-      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-        nodes.push_back(result->nodesetval->nodeTab[i]);
-      }
-    }
-    return nodes;
+    return flytest::Select(document_.get(), xpath);
   }
 
  private:
-  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document_;
+  flytest::XmlDocument document_;
 };
 
-std::string Attribute(xmlNodePtr node, const char* name) {
-  xmlChar* value = xmlGetProp(node, BAD_CAST name);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
-
-std::string Text(xmlNodePtr node) {
-  xmlChar* value = xmlNodeGetContent(node);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
+using flytest::Attribute;
+using flytest::Text;
 
 std::vector<fly::PlotPoint> Points(const std::string& attribute) {
   std::vector<fly::PlotPoint> points;
@@ -182,6 +158,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0.1, 5}, {0.2, 8}, {0.3, 6}, {0.4, 1}, {0.5, 5}, {1.2, 2}, {1.4, 2}},
                  {{0.1, 5}, {0.2, 8}, {0.4, 1}, {0.5, 5}, {1.2, 2}, {1.4, 2}}}),
     [](const testing::TestParamInfo<ThinCase>& info) { return info.param.name; });
+
+// The curves, thinned as the samples come, keep each flight's first and last slip and its
+// extremes, so the plot's axes and peaks are those of every sample.
+TEST(SlipCurvesTest, KeepTheEndsAndExtremesOfEverySample) {
+  const flytest::RecordedFlights& flights = flytest::DefaultFlights();
+  fly::SlipCurves curves(fly::FlightSettings{}.flightTime);
+  flights.samples.Replay(curves);
+  const auto bySlip = [](const fly::Sample& a, const fly::Sample& b) { return a.slip < b.slip; };
+  const auto byY = [](const fly::PlotPoint& a, const fly::PlotPoint& b) { return a.y < b.y; };
+  double largest = 0.0;
+  for (DamperMode mode : fly::FlownModes()) {
+    SCOPED_TRACE(fly::ModeName(mode));
+    const std::vector<fly::Sample>& samples = flights.samples.Of(mode);
+    const std::vector<fly::PlotPoint> curve = curves.Curve(mode);
+    ASSERT_FALSE(curve.empty());
+    const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end(), bySlip);
+    const auto [low, high] = std::minmax_element(curve.begin(), curve.end(), byY);
+    EXPECT_EQ(low->y, lowest->slip);
+    EXPECT_EQ(high->y, highest->slip);
+    EXPECT_EQ(curve.front().y, samples.front().slip);
+    EXPECT_EQ(curve.back().y, samples.back().slip);
+    largest = std::max({largest, std::fabs(lowest->slip), std::fabs(highest->slip)});
+  }
+  EXPECT_EQ(curves.LargestSlip(), largest);
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
