@@ -2,12 +2,80 @@
 # Builds and runs every test: the plain build, the sanitizer build, the fuzzer for about a minute
 # with a fixed seed, and the Windows build with its checks of the DLL and its scenarios under
 # Wine. Installs what is missing.
-set -euo pipefail
+#
+# Each stage's whole output goes to build/logs/STAGE.log; the screen gets one line per stage,
+# the output of what failed, and a summary. The last line counts the stages that passed and
+# failed, and the script fails when any stage did.
+set -uo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
-cmake --workflow --preset linux
-cmake --workflow --preset linux-sanitize
-cmake --workflow --preset fuzz
-scripts/fuzz.sh 60
-cmake --workflow --preset windows
-scripts/check-reproducible.sh windows
+logs=build/logs
+mkdir -p "$logs"
+summary=()
+passed=0
+failed=0
+
+# What a stage's log says it ran: ctest's count of tests, or the fuzzer's of inputs.
+counts() {
+  sed -nE -e 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\2 tests, \1 failed/p' \
+    -e 's/^stat::number_of_executed_units: ([0-9]+)$/\1 inputs/p' "$1" | tail -n 1
+}
+
+# What failed, from a stage's log: the output of each failed test as ctest printed it and its
+# list of them, the build step that failed, a sanitizer's or the fuzzer's report, or else the
+# log's end.
+failure_output() {
+  local log=$1
+  if grep -q '^The following tests FAILED:' "$log"; then
+    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {show = /\*\*\*|Failed/}
+         /^ +Start +[0-9]+: |^[0-9]+% tests passed/ {show = 0}
+         show' "$log"
+    sed -n '/^The following tests FAILED:/,$p' "$log"
+  elif grep -q '^FAILED: ' "$log"; then
+    sed -n '/^FAILED: /,$p' "$log" | head -n 80
+  elif grep -qE '^==[0-9]+== ?ERROR' "$log"; then
+    sed -nE '/^==[0-9]+== ?ERROR/,$p' "$log" | head -n 120
+  else
+    tail -n 40 "$log"
+  fi
+}
+
+# stage NAME COMMAND...: runs the command with its output in the stage's log, and records
+# whether it passed.
+stage() {
+  local name=$1
+  shift
+  local log=$logs/$name.log
+  local start=$SECONDS
+  echo "==> $name: $*"
+  "$@" </dev/null >"$log" 2>&1
+  local status=$?
+  local ran
+  ran=$(counts "$log")
+  local result="passed"
+  if [ "$status" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    result="FAILED (exit status $status)"
+    failed=$((failed + 1))
+    failure_output "$log"
+  fi
+  local line
+  line=$(printf '%-16s %s%s, %d s, log %s' "$name" "$result" "${ran:+, $ran}" \
+    $((SECONDS - start)) "$log")
+  echo "    $line"
+  summary+=("$line")
+}
+
+stage install-deps scripts/install-deps.sh
+stage linux cmake --workflow --preset linux
+stage linux-sanitize cmake --workflow --preset linux-sanitize
+stage fuzz-build cmake --workflow --preset fuzz
+stage fuzz scripts/fuzz.sh 60
+stage windows cmake --workflow --preset windows
+stage reproducible scripts/check-reproducible.sh windows
+
+echo
+echo "Summary:"
+printf '  %s\n' "${summary[@]}"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -72,9 +72,13 @@ struct Measured {
   double ratio;
 };
 
-// Reports as the console does, and keeps the counters of every run for the ratio table.
+// Prints the machine as the console reporter does, then only the ratio table: the library's
+// own lines would give the time and CPU time of a whole batch of module and floor steps, which
+// reads like the cost of one step. Nothing it prints is coloured, whatever it is written to.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.counters.count("ratio")) {
@@ -83,7 +87,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
                                      run.counters.at("floor_ns"), run.counters.at("ratio")});
       }
     }
-    ConsoleReporter::ReportRuns(runs);
   }
   const std::vector<Measured>& MeasuredRuns() const { return measured_; }
 
@@ -104,9 +107,10 @@ std::string CpuModel() {
 
 std::string RatioTable(const std::vector<Measured>& runs) {
   std::string table = fmt::format(
-      "\nOne opcPreStep against its floor, the fastest batch of each, on {}:\n\n"
+      "\nOne opcPreStep against its floor, per step: the fastest batch of {} steps of each, on "
+      "{}:\n\n"
       "| mode | module (ns) | floor (ns) | ratio | at most {} |\n|---|---:|---:|---:|---|\n",
-      CpuModel(), kTargetRatio);
+      kBatch, CpuModel(), kTargetRatio);
   for (const Measured& run : runs) {
     table += fmt::format("| {} | {:.1f} | {:.1f} | {:.2f} | {} |\n", run.mode, run.moduleNs,
                          run.floorNs, run.ratio, run.ratio <= kTargetRatio ? "yes" : "no");

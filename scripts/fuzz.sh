@@ -2,13 +2,16 @@
 # Runs the fuzzer of the fuzz build for SECONDS (60 when not given) with a fixed seed, starting
 # from the seeds made from the scenarios and the corpus of earlier runs. Any further arguments
 # go to libFuzzer (for instance -jobs=8, or -seed=7). An input that breaks an invariant or
-# trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails.
+# trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails. With -jobs, each job's
+# output goes to fuzz-N.log in build/fuzz/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 build=$root/build/fuzz
 mkdir -p "$build/corpus" "$build/artifacts"
+# libFuzzer writes the jobs' logs into the working directory.
+cd "$build"
 # An absolute artifact path: a sanitizer report can come while the run is in its scratch
 # directory.
 "$build/fuzz/yawkeep_fuzz" -seed=1 -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \

@@ -9,7 +9,6 @@ std::int32_t logEntryCount = 0;
 
 namespace {
 
-constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
 constexpr std::int32_t kLastEntry = 100;  // entries 0 to 100: 101 for each load
 constexpr const char* kHeader[] = {"Orbiter Sound Log Started", "*****************************",
                                    ""};
@@ -17,7 +16,7 @@ constexpr const char* kHeader[] = {"Orbiter Sound Log Started", "***************
 // Whether the log is missing altogether. A file that exists but cannot be read is not
 // missing: it must be appended to, never created anew over its contents.
 bool LogFileMissing() {
-  std::FILE* file = std::fopen(kLogFileName, "rb");
+  std::FILE* file = std::fopen(kSoundLogFile, "rb");
   if (file) {
     std::fclose(file);
     return false;
@@ -44,7 +43,7 @@ void WriteSoundLog(const char* first, const char* second) {
 
   const bool createFile = LogFileMissing();
   // Append mode creates a missing file and never truncates one that exists.
-  std::FILE* file = std::fopen(kLogFileName, "ab");
+  std::FILE* file = std::fopen(kSoundLogFile, "ab");
   if (!file) {
     return;
   }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The log's file name, relative to the working directory.
+constexpr const char* kSoundLogFile = "OrbiterSound_Log.txt";
+
 // Entries written (or attempted) since the module was loaded; never reset.
 extern std::int32_t logEntryCount;
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <vector>
 
 #include "flight.h"
@@ -14,26 +13,23 @@
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "plugin/module_state.h"
+#include "recorded_flights.h"
+#include "slip_plot.h"
 
 namespace {
 
 using fly::FlightResult;
 using fly::FlightSettings;
 
-// The flights on the rig's defaults, flown once for the suite.
+// The flights on the rig's defaults.
 class DefaultFlightsTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const hostsim::ScratchDirectory scratch;
-    for (const FlightResult& flight : fly::FlyEveryMode(FlightSettings{})) {
-      flights_->emplace(flight.mode, flight);
-    }
+  static const FlightResult& Flight(DamperMode mode) {
+    return flytest::DefaultFlights().Result(mode);
   }
-  static const FlightResult& Flight(DamperMode mode) { return flights_->at(mode); }
-
- private:
-  static inline std::map<DamperMode, FlightResult>* flights_ =
-      new std::map<DamperMode, FlightResult>;
+  static const std::vector<fly::Sample>& Samples(DamperMode mode) {
+    return flytest::DefaultFlights().samples.Of(mode);
+  }
 };
 
 TEST_F(DefaultFlightsTest, EveryDampedModeSettlesFasterThanOff) {
@@ -77,7 +73,7 @@ TEST_P(ActuatorUseTest, MovesOnlyTheModesActuators) {
   const FlightResult& flight = Flight(GetParam().mode);
   EXPECT_EQ(flight.thrusterUse > 0.0, GetParam().thrusters);
   EXPECT_EQ(flight.rudderUse > 0.0, GetParam().rudder);
-  for (const fly::Sample& sample : flight.samples) {
+  for (const fly::Sample& sample : Samples(GetParam().mode)) {
     ASSERT_FALSE(sample.levels.group5 > 0.0 && sample.levels.group6 > 0.0) << sample.time;
   }
 }
@@ -93,13 +89,58 @@ INSTANTIATE_TEST_SUITE_P(Modes, ActuatorUseTest,
 TEST_F(DefaultFlightsTest, SamplesCoverTheFlightStepByStep) {
   const FlightSettings settings;
   for (DamperMode mode : fly::FlownModes()) {
-    const FlightResult& flight = Flight(mode);
-    ASSERT_EQ(flight.samples.size(),
+    const std::vector<fly::Sample>& samples = Samples(mode);
+    ASSERT_EQ(samples.size(),
               static_cast<std::size_t>(std::lround(settings.flightTime / settings.stepLength)));
-    EXPECT_EQ(flight.samples.front().time, 0.0);
-    EXPECT_EQ(flight.samples.front().slip, settings.initialSlip);
-    EXPECT_NEAR(flight.samples.back().time, settings.flightTime - settings.stepLength, 1e-9);
+    EXPECT_EQ(samples.front().time, 0.0);
+    EXPECT_EQ(samples.front().slip, settings.initialSlip);
+    EXPECT_NEAR(samples.back().time, settings.flightTime - settings.stepLength, 1e-9);
   }
+}
+
+// The actuator use, added up as the flight goes, is the integral over the samples that the
+// sink was handed, level by level.
+TEST_F(DefaultFlightsTest, ActuatorUseIsTheIntegralOfTheSamplesLevels) {
+  const double h = FlightSettings{}.stepLength;
+  for (DamperMode mode : fly::FlownModes()) {
+    SCOPED_TRACE(fly::ModeName(mode));
+    double thrusters = 0.0;
+    double rudder = 0.0;
+    for (const fly::Sample& sample : Samples(mode)) {
+      thrusters += (sample.levels.group5 + sample.levels.group6) * h;
+      rudder += std::fabs(sample.levels.rudder) * h;
+    }
+    EXPECT_EQ(Flight(mode).thrusterUse, thrusters);
+    EXPECT_EQ(Flight(mode).rudderUse, rudder);
+  }
+}
+
+// Counts the samples it is handed and keeps none.
+class SampleCount : public fly::SampleSink {
+ public:
+  void Take(DamperMode, const fly::Sample&) override { ++count; }
+  long count = 0;
+};
+
+// A flight keeps nothing per step, and of a million samples the plot's curve keeps at most four
+// for each pixel column.
+TEST(LongFlightTest, KeepsNoMoreThanThePlotsPixelColumns) {
+  FlightSettings settings;
+  settings.stepLength = 1e-3;
+  settings.flightTime = 1000.0;
+  const hostsim::ScratchDirectory scratch;
+  SampleCount count;
+  fly::SlipCurves curves(settings.flightTime);
+  fly::SampleSinks both;
+  both.Add(count);
+  both.Add(curves);
+  const FlightResult flight = fly::Fly(settings, Rcs, &both);
+
+  EXPECT_EQ(count.count, 1000000);
+  const std::size_t kept = curves.Curve(Rcs).size();
+  EXPECT_LE(kept, 4u * fly::kPlotColumns);
+  EXPECT_GE(kept, static_cast<std::size_t>(fly::kPlotColumns));
+  EXPECT_TRUE(flight.settleTime.has_value());
 }
 
 // The sweep shows where the fixed gains give out: every damped mode settles at 60 steps a
@@ -176,6 +217,7 @@ class SelectModeTest : public testing::TestWithParam<SelectionCase> {};
 // The pilot reaches the mode at any step length, pressing the chord once per mode it passes,
 // each press held for one step only.
 TEST_P(SelectModeTest, ReachesTheModeWithSinglePresses) {
+  const hostsim::ScratchDirectory scratch;
   hostsim::LoadModuleAfresh();
   hostsim::ResetWorld();
   hostsim::SetTracing(false);

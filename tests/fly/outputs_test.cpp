@@ -2,12 +2,10 @@
 // tables.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,20 +15,24 @@
 
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
+#include "output_file.h"
+#include "recorded_flights.h"
 #include "samples_csv.h"
 #include "slip_plot.h"
 #include "tables.h"
+#include "xml_nodes.h"
 
 namespace {
 
 using fly::FlightResult;
 
-const std::vector<FlightResult>& DefaultFlights() {
-  static const std::vector<FlightResult> flights = [] {
-    const hostsim::ScratchDirectory scratch;
-    return fly::FlyEveryMode(fly::FlightSettings{});
-  }();
-  return flights;
+const std::vector<FlightResult>& DefaultFlights() { return flytest::DefaultFlights().results; }
+
+// The plot of the default flights, its curves handed the samples as the flights handed them.
+std::string DefaultPlot() {
+  fly::SlipCurves curves(fly::FlightSettings{}.flightTime);
+  flytest::DefaultFlights().samples.Replay(curves);
+  return fly::SlipPlotSvg(DefaultFlights(), curves, fly::FlightSettings{});
 }
 
 // The plot, parsed; each query returns the matching elements.
@@ -44,37 +46,15 @@ class Plot {
   bool WellFormed() const { return document_ != nullptr; }
 
   std::vector<xmlNodePtr> Select(const char* xpath) const {
-    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
-        xmlXPathNewContext(document_.get()), xmlXPathFreeContext);
-    xmlXPathRegisterNs(context.get(), BAD_CAST "svg", BAD_CAST "http://www.w3.org/2000/svg");
-    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-        xmlXPathEvalExpression(BAD_CAST xpath, context.get()), xmlXPathFreeObject);
-    std::vector<xmlNodePtr> nodes;
-    if (result && result->nodesetval) {
-      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-        nodes.push_back(result->nodesetval->nodeTab[i]);
-      }
-    }
-    return nodes;
+    return flytest::Select(document_.get(), xpath);
   }
 
  private:
-  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document_;
+  flytest::XmlDocument document_;
 };
 
-std::string Attribute(xmlNodePtr node, const char* name) {
-  xmlChar* value = xmlGetProp(node, BAD_CAST name);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
-
-std::string Text(xmlNodePtr node) {
-  xmlChar* value = xmlNodeGetContent(node);
-  std::string text = value ? reinterpret_cast<const char*>(value) : "";
-  xmlFree(value);
-  return text;
-}
+using flytest::Attribute;
+using flytest::Text;
 
 std::vector<fly::PlotPoint> Points(const std::string& attribute) {
   std::vector<fly::PlotPoint> points;
@@ -89,7 +69,7 @@ std::vector<fly::PlotPoint> Points(const std::string& attribute) {
 }
 
 TEST(SlipPlotTest, IsWellFormedSvgWithOneCurvePerMode) {
-  const Plot plot(fly::SlipPlotSvg(DefaultFlights(), fly::FlightSettings{}));
+  const Plot plot(DefaultPlot());
   ASSERT_TRUE(plot.WellFormed());
   ASSERT_EQ(plot.Select("/svg:svg").size(), 1u);
 
@@ -103,7 +83,7 @@ TEST(SlipPlotTest, IsWellFormedSvgWithOneCurvePerMode) {
 }
 
 TEST(SlipPlotTest, CurvesStayOnTheCanvasAndRunForwardInTime) {
-  const Plot plot(fly::SlipPlotSvg(DefaultFlights(), fly::FlightSettings{}));
+  const Plot plot(DefaultPlot());
   const double width = std::stod(Attribute(plot.Select("/svg:svg")[0], "width"));
   const double height = std::stod(Attribute(plot.Select("/svg:svg")[0], "height"));
   for (xmlNodePtr curve : plot.Select("//svg:polyline[@class='curve']")) {
@@ -123,7 +103,7 @@ TEST(SlipPlotTest, CurvesStayOnTheCanvasAndRunForwardInTime) {
 
 // Every curve has a legend entry in its colour that names its mode, and both axes say their unit.
 TEST(SlipPlotTest, HasALegendAndAxesWithUnits) {
-  const Plot plot(fly::SlipPlotSvg(DefaultFlights(), fly::FlightSettings{}));
+  const Plot plot(DefaultPlot());
   for (xmlNodePtr curve : plot.Select("//svg:polyline[@class='curve']")) {
     const std::string mode = Attribute(curve, "data-mode");
     const std::string colour = Attribute(curve, "stroke");
@@ -179,14 +159,52 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0.1, 5}, {0.2, 8}, {0.4, 1}, {0.5, 5}, {1.2, 2}, {1.4, 2}}}),
     [](const testing::TestParamInfo<ThinCase>& info) { return info.param.name; });
 
+// The curves, thinned as the samples come, keep each flight's first and last slip and its
+// extremes, so the plot's axes and peaks are those of every sample.
+TEST(SlipCurvesTest, KeepTheEndsAndExtremesOfEverySample) {
+  const flytest::RecordedFlights& flights = flytest::DefaultFlights();
+  fly::SlipCurves curves(fly::FlightSettings{}.flightTime);
+  flights.samples.Replay(curves);
+  const auto bySlip = [](const fly::Sample& a, const fly::Sample& b) { return a.slip < b.slip; };
+  const auto byY = [](const fly::PlotPoint& a, const fly::PlotPoint& b) { return a.y < b.y; };
+  double largest = 0.0;
+  for (DamperMode mode : fly::FlownModes()) {
+    SCOPED_TRACE(fly::ModeName(mode));
+    const std::vector<fly::Sample>& samples = flights.samples.Of(mode);
+    const std::vector<fly::PlotPoint> curve = curves.Curve(mode);
+    ASSERT_FALSE(curve.empty());
+    const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end(), bySlip);
+    const auto [low, high] = std::minmax_element(curve.begin(), curve.end(), byY);
+    EXPECT_EQ(low->y, lowest->slip);
+    EXPECT_EQ(high->y, highest->slip);
+    EXPECT_EQ(curve.front().y, samples.front().slip);
+    EXPECT_EQ(curve.back().y, samples.back().slip);
+    largest = std::max({largest, std::fabs(lowest->slip), std::fabs(highest->slip)});
+  }
+  EXPECT_EQ(curves.LargestSlip(), largest);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
-  const std::string csv = fly::SamplesCsv(DefaultFlights());
-  std::istringstream in(csv);
+  const hostsim::ScratchDirectory scratch;
+  {
+    fly::OutputFile file("samples.csv");
+    fly::SamplesCsv csv(file);
+    flytest::DefaultFlights().samples.Replay(csv);
+    ASSERT_TRUE(file.Close()) << file.Problem();
+  }
+  std::istringstream in(ReadFile("samples.csv"));
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
   EXPECT_EQ(line, "mode,time_s,slip_rad,group5,group6,rudder");
-  for (const FlightResult& flight : DefaultFlights()) {
-    for (const fly::Sample& sample : flight.samples) {
+  for (DamperMode mode : fly::FlownModes()) {
+    for (const fly::Sample& sample : flytest::DefaultFlights().samples.Of(mode)) {
       ASSERT_TRUE(std::getline(in, line));
       std::istringstream row(line);
       std::string field;
@@ -195,7 +213,7 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
         fields.push_back(field);
       }
       ASSERT_EQ(fields.size(), 6u) << line;
-      ASSERT_EQ(fields[0], fly::ModeName(flight.mode));
+      ASSERT_EQ(fields[0], fly::ModeName(mode));
       ASSERT_EQ(std::stod(fields[1]), sample.time);
       ASSERT_EQ(std::stod(fields[2]), sample.slip);
       ASSERT_EQ(std::stod(fields[3]), sample.levels.group5);
@@ -206,8 +224,40 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
   EXPECT_FALSE(std::getline(in, line));
 }
 
+struct WriteCase {
+  const char* name;
+  const char* path;
+  const char* problemOnOpening;
+  const char* problemOnClosing;
+};
+
+class OutputFileTest : public testing::TestWithParam<WriteCase> {};
+
+// A path that cannot be written is known as soon as the file is opened, a full disk once it is
+// closed; either way the problem names the path and gives the system's reason.
+TEST_P(OutputFileTest, SaysWhyAPathCannotBeWritten) {
+  const hostsim::ScratchDirectory scratch;
+  fly::OutputFile file(GetParam().path);
+  EXPECT_EQ(file.Problem(), GetParam().problemOnOpening);
+  file.Write("mode,time_s\n");
+  EXPECT_EQ(file.Close(), std::string(GetParam().problemOnClosing).empty());
+  EXPECT_EQ(file.Problem(), GetParam().problemOnClosing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OutputFileTest,
+    testing::Values(WriteCase{"writable", "samples.csv", "", ""},
+                    WriteCase{"missing_folder", "missing/samples.csv",
+                              "cannot write missing/samples.csv: No such file or directory",
+                              "cannot write missing/samples.csv: No such file or directory"},
+                    WriteCase{"a_folder", ".", "cannot write .: Is a directory",
+                              "cannot write .: Is a directory"},
+                    WriteCase{"full_disk", "/dev/full", "",
+                              "cannot write /dev/full: No space left on device"}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
 FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
-  FlightResult result{mode, {}, settleTime};
+  FlightResult result{mode, settleTime};
   result.largestSlipAfterFirstSwing = 0.0123;
   result.thrusterUse = 1.5;
   result.rudderUse = 0.25;

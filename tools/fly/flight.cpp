@@ -147,7 +147,7 @@ long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& 
   return index;
 }
 
-FlightResult Fly(const FlightSettings& settings, DamperMode mode) {
+FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* sink) {
   const double h = settings.stepLength;
   StartSession();
 
@@ -162,12 +162,13 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode) {
   const long steps = std::max(1L, std::lround(settings.flightTime / h));
   state = YawState{settings.initialSlip, 0.0};
   SlipWatch watch(start, StepTime(first + steps, h), state.slip);
-  FlightResult result{mode, {}, std::nullopt};
-  result.samples.reserve(static_cast<std::size_t>(steps));
+  FlightResult result{mode, std::nullopt};
   for (long k = 0; k < steps; ++k) {
     const double simt = StepTime(first + k, h);
     const ActuatorLevels levels = StepModule(state.slip, simt, h);
-    result.samples.push_back(Sample{simt - start, state.slip, levels});
+    if (sink) {
+      sink->Take(mode, Sample{simt - start, state.slip, levels});
+    }
     result.thrusterUse += (levels.group5 + levels.group6) * h;
     result.rudderUse += std::fabs(levels.rudder) * h;
     state = Advance(settings.model, state, levels, simt, h, watch);
@@ -180,10 +181,10 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode) {
   return result;
 }
 
-std::vector<FlightResult> FlyEveryMode(const FlightSettings& settings) {
+std::vector<FlightResult> FlyEveryMode(const FlightSettings& settings, SampleSink* sink) {
   std::vector<FlightResult> flights;
   for (DamperMode mode : FlownModes()) {
-    flights.push_back(Fly(settings, mode));
+    flights.push_back(Fly(settings, mode, sink));
   }
   return flights;
 }

@@ -29,9 +29,31 @@ struct Sample {
   ActuatorLevels levels;  // as the module left them after this step
 };
 
+// Receives every host step of the flights as they are flown, so that what is written of them
+// takes no memory that grows with the flight's length.
+class SampleSink {
+ public:
+  virtual ~SampleSink() = default;
+  virtual void Take(DamperMode mode, const Sample& sample) = 0;
+};
+
+// Hands every sample on to each of its sinks, in the order they were added.
+class SampleSinks : public SampleSink {
+ public:
+  void Add(SampleSink& sink) { sinks_.push_back(&sink); }
+  void Take(DamperMode mode, const Sample& sample) override {
+    for (SampleSink* sink : sinks_) {
+      sink->Take(mode, sample);
+    }
+  }
+
+ private:
+  std::vector<SampleSink*> sinks_;
+};
+
+// What a flight's table rows need, measured as the flight goes.
 struct FlightResult {
   DamperMode mode;
-  std::vector<Sample> samples;
   // s after the initial slip from which the slip stays inside the band for good; none when it
   // leaves the band in the last quarter of the flight.
   std::optional<double> settleTime;
@@ -61,11 +83,12 @@ double StepTime(long index, double stepLength);
 long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& step);
 
 // A fresh load of the module, a fresh world with the model vessel in focus, one simulation
-// session: the selection, the initial slip and the flight.
-FlightResult Fly(const FlightSettings& settings, DamperMode mode);
+// session: the selection, the initial slip and the flight, each step of which goes to the sink
+// when there is one.
+FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* sink = nullptr);
 
 // One flight in each of the flown modes, in their order.
-std::vector<FlightResult> FlyEveryMode(const FlightSettings& settings);
+std::vector<FlightResult> FlyEveryMode(const FlightSettings& settings, SampleSink* sink = nullptr);
 
 // The flights of every mode at one step length.
 struct SweepRow {

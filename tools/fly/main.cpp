@@ -3,16 +3,21 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
+#include "numbers.h"
+#include "output_file.h"
 #include "samples_csv.h"
 #include "slip_plot.h"
+#include "sound/sound_log.h"
 #include "tables.h"
 
 namespace {
@@ -23,55 +28,53 @@ struct Outputs {
   bool sweep = false;
 };
 
+// The ranges keep every flight finite and its integration stable: the substep shrinks with the
+// natural frequency, and damping ratios up to 10 stay far inside what it can follow.
+void AddNumber(CLI::App& app, const std::string& name, double& value, fly::Bounds bounds,
+               const std::string& description) {
+  const CLI::Validator inBounds(
+      [bounds](std::string& text) { return fly::NumberProblem(text, bounds); },
+      fmt::format("from {} to {}", fly::Plain(bounds.lowest), fly::Plain(bounds.highest)));
+  app.add_option_function<std::string>(
+         name, [&value](const std::string& text) { value = *fly::ReadNumber(text); }, description)
+      ->check(inBounds)
+      ->type_name("NUMBER")
+      ->default_str(fly::Plain(value));
+}
+
+void AddPath(CLI::App& app, const std::string& name, std::string& path,
+             const std::string& description) {
+  const CLI::Validator named(
+      [](std::string& text) {
+        return text.empty() ? std::string("give a file name, or - for standard output") : "";
+      },
+      "");
+  app.add_option(name, path, description)->check(named)->type_name("FILE");
+}
+
 void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) {
   fly::YawModel& model = settings.model;
-  app.add_option("--frequency", model.naturalFrequency,
-                 "natural frequency of the vessel's slip oscillation, rad/s")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  app.add_option("--damping", model.dampingRatio, "damping ratio of that oscillation")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
-  app.add_option("--thruster-gain", model.thrusterGain,
-                 "slip acceleration of a yaw thruster group at full level, rad/s²")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
-  app.add_option("--rudder-gain", model.rudderGain,
-                 "slip acceleration of the rudder at full level, rad/s²")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
-  app.add_option("--slip", settings.initialSlip, "initial slip once the mode is selected, rad")
-      ->check(CLI::Range(-1.0, 1.0))
-      ->capture_default_str();
-  app.add_option("--time", settings.flightTime, "time flown after the initial slip, s")
-      ->check(CLI::Range(1.0, 3600.0))
-      ->capture_default_str();
-  app.add_option("--step", settings.stepLength,
-                 "simulation time per host step, s: 1/60 at 60 frames a second, ten times that "
-                 "under ten-fold time acceleration")
-      ->check(CLI::Range(1e-4, 10.0))
-      ->capture_default_str();
+  AddNumber(app, "--frequency", model.naturalFrequency, {0.01, 100.0},
+            "natural frequency of the vessel's slip oscillation, rad/s");
+  AddNumber(app, "--damping", model.dampingRatio, {0.0, 10.0}, "damping ratio of that oscillation");
+  AddNumber(app, "--thruster-gain", model.thrusterGain, {0.0, 100.0},
+            "slip acceleration of a yaw thruster group at full level, rad/s²");
+  AddNumber(app, "--rudder-gain", model.rudderGain, {0.0, 100.0},
+            "slip acceleration of the rudder at full level, rad/s²");
+  AddNumber(app, "--slip", settings.initialSlip, {-1.0, 1.0},
+            "initial slip once the mode is selected, rad");
+  AddNumber(app, "--time", settings.flightTime, {1.0, 3600.0},
+            "time flown after the initial slip, s");
+  AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
+            "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
+            "ten-fold time acceleration");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
                "still settles");
-  app.add_option("--svg", outputs.svg, "write the plot of slip against time to this file");
-  app.add_option("--csv", outputs.csv, "write every step's slip and levels to this file");
-}
-
-// Paths given on the command line are taken from the directory the rig was started in.
-std::string Absolute(const std::string& path) {
-  return path.empty() ? path : std::filesystem::absolute(path).string();
-}
-
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  file.close();
-  if (!file) {
-    std::fprintf(stderr, "yawkeep-fly: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  AddPath(app, "--svg", outputs.svg,
+          "write the plot of slip against time to this file, - for standard output");
+  AddPath(app, "--csv", outputs.csv,
+          "write every step's slip and levels to this file, - for standard output");
 }
 
 std::string SettingsLine(const fly::FlightSettings& settings) {
@@ -84,6 +87,42 @@ std::string SettingsLine(const fly::FlightSettings& settings) {
       settings.initialSlip, settings.flightTime, settings.stepLength, fly::kSettleBand);
 }
 
+// An interrupted run, or one whose reader of standard output went away, leaves no scratch
+// directory behind: the directory holds nothing but the sound client's log, and unlink and
+// rmdir are safe in a signal handler. A signal that the rig was started to ignore stays ignored.
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+char scratchLog[4096];
+char scratchDirectory[4096];
+
+void RemoveScratchAndStop(int signal) {
+  unlink(scratchLog);
+  rmdir(scratchDirectory);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void RemoveOnSignal(const hostsim::ScratchDirectory& scratch) {
+  const std::string log = (scratch.path() / kSoundLogFile).string();
+  if (log.size() >= sizeof scratchLog) {
+    return;
+  }
+  std::snprintf(scratchLog, sizeof scratchLog, "%s", log.c_str());
+  std::snprintf(scratchDirectory, sizeof scratchDirectory, "%s", scratch.path().c_str());
+  for (int signal : kStoppingSignals) {
+    if (std::signal(signal, RemoveScratchAndStop) == SIG_IGN) {
+      std::signal(signal, SIG_IGN);
+    }
+  }
+}
+
+void KeepScratchOnSignal() {
+  for (int signal : kStoppingSignals) {
+    if (std::signal(signal, SIG_DFL) == SIG_IGN) {
+      std::signal(signal, SIG_IGN);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,29 +133,68 @@ int main(int argc, char** argv) {
       "and prints how fast each settles the slip."};
   AddOptions(app, settings, outputs);
   CLI11_PARSE(app, argc, argv);
-  outputs.svg = Absolute(outputs.svg);
-  outputs.csv = Absolute(outputs.csv);
+  if (outputs.svg == "-" && outputs.csv == "-") {
+    std::fputs("yawkeep-fly: --svg and --csv cannot both go to standard output\n", stderr);
+    return 2;
+  }
 
+  // Files are opened in the directory the rig was started in, before anything is flown.
+  std::unique_ptr<fly::OutputFile> svg;
+  std::unique_ptr<fly::OutputFile> csv;
+  if (!outputs.svg.empty()) {
+    svg = std::make_unique<fly::OutputFile>(outputs.svg);
+  }
+  if (!outputs.csv.empty()) {
+    csv = std::make_unique<fly::OutputFile>(outputs.csv);
+  }
+  for (const fly::OutputFile* file : {svg.get(), csv.get()}) {
+    if (file && !file->Problem().empty()) {
+      std::fprintf(stderr, "yawkeep-fly: %s\n", file->Problem().c_str());
+      return 1;
+    }
+  }
+
+  fly::SlipCurves curves(settings.flightTime);
+  std::unique_ptr<fly::SamplesCsv> rows;
+  fly::SampleSinks samples;
+  if (svg) {
+    samples.Add(curves);
+  }
+  if (csv) {
+    rows = std::make_unique<fly::SamplesCsv>(*csv);
+    samples.Add(*rows);
+  }
   std::vector<fly::FlightResult> flights;
   std::vector<fly::SweepRow> sweep;
   {
     const hostsim::ScratchDirectory scratch;
-    flights = fly::FlyEveryMode(settings);
+    RemoveOnSignal(scratch);
+    flights = fly::FlyEveryMode(settings, &samples);
     if (outputs.sweep) {
       sweep = fly::Sweep(settings);
     }
+    KeepScratchOnSignal();
   }
 
-  std::fputs((SettingsLine(settings) + "\n" + fly::ResultsTable(flights)).c_str(), stdout);
-  if (outputs.sweep) {
-    std::fputs(("\n" + fly::SweepTable(sweep)).c_str(), stdout);
-  }
   bool written = true;
-  if (!outputs.svg.empty()) {
-    written = WriteFile(outputs.svg, fly::SlipPlotSvg(flights, settings)) && written;
+  if (svg) {
+    svg->Write(fly::SlipPlotSvg(flights, curves, settings));
   }
-  if (!outputs.csv.empty()) {
-    written = WriteFile(outputs.csv, fly::SamplesCsv(flights)) && written;
+  for (fly::OutputFile* file : {svg.get(), csv.get()}) {
+    if (file && !file->Close()) {
+      std::fprintf(stderr, "yawkeep-fly: %s\n", file->Problem().c_str());
+      written = false;
+    }
   }
-  return written ? 0 : 1;
+  if (!written) {
+    return 1;
+  }
+  // Standard output holds nothing but a file sent there; the tables then go to the error stream.
+  const bool outputTaken = (svg && svg->IsStandardOutput()) || (csv && csv->IsStandardOutput());
+  std::FILE* report = outputTaken ? stderr : stdout;
+  std::fputs((SettingsLine(settings) + "\n" + fly::ResultsTable(flights)).c_str(), report);
+  if (outputs.sweep) {
+    std::fputs(("\n" + fly::SweepTable(sweep)).c_str(), report);
+  }
+  return 0;
 }

@@ -2,17 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 namespace fly {
 
-std::string SamplesCsv(const std::vector<FlightResult>& flights) {
-  std::string csv = "mode,time_s,slip_rad,group5,group6,rudder\n";
-  for (const FlightResult& flight : flights) {
-    for (const Sample& sample : flight.samples) {
-      csv += fmt::format("{},{},{},{},{},{}\n", ModeName(flight.mode), sample.time, sample.slip,
-                         sample.levels.group5, sample.levels.group6, sample.levels.rudder);
-    }
-  }
-  return csv;
+SamplesCsv::SamplesCsv(OutputFile& file) : file_(file) {
+  file_.Write("mode,time_s,slip_rad,group5,group6,rudder\n");
+}
+
+void SamplesCsv::Take(DamperMode mode, const Sample& sample) {
+  fmt::memory_buffer row;
+  fmt::format_to(std::back_inserter(row), "{},{},{},{},{},{}\n", ModeName(mode), sample.time,
+                 sample.slip, sample.levels.group5, sample.levels.group6, sample.levels.rudder);
+  file_.Write({row.data(), row.size()});
 }
 
 }  // namespace fly

@@ -1,15 +1,21 @@
-// The samples of every flight as comma-separated values, one row per host step.
+// The samples of every flight as comma-separated values, one row per host step, written as the
+// flights go.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "flight.h"
+#include "output_file.h"
 
 namespace fly {
 
 // Columns: mode, time since the initial slip (s), the slip the module read (rad), and the
-// levels it left on group 5, group 6 and the rudder.
-std::string SamplesCsv(const std::vector<FlightResult>& flights);
+// levels it left on group 5, group 6 and the rudder. The header row is written at once.
+class SamplesCsv : public SampleSink {
+ public:
+  explicit SamplesCsv(OutputFile& file);
+  void Take(DamperMode mode, const Sample& sample) override;
+
+ private:
+  OutputFile& file_;
+};
 
 }  // namespace fly

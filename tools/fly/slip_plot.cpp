@@ -14,7 +14,7 @@ namespace {
 constexpr double kWidth = 960;
 constexpr double kHeight = 480;
 constexpr double kLeft = 80;
-constexpr double kRight = 680;
+constexpr double kRight = kLeft + kPlotColumns;
 constexpr double kTop = 50;
 constexpr double kBottom = 420;
 
@@ -51,24 +51,20 @@ std::string TickLabel(double value, double spacing) {
   return fmt::format("{:.{}f}", value, decimals);
 }
 
+// Across the plot area, from time 0 to timeEnd.
+double PixelX(double time, double timeEnd) { return kLeft + (kRight - kLeft) * time / timeEnd; }
+
 struct Axes {
   double timeEnd;  // s
   double slipMax;  // rad, the plot runs from -slipMax to slipMax
-  double X(double time) const { return kLeft + (kRight - kLeft) * time / timeEnd; }
+  double X(double time) const { return PixelX(time, timeEnd); }
   double Y(double slip) const { return kTop + (kBottom - kTop) * (slipMax - slip) / (2 * slipMax); }
 };
 
-Axes AxesFor(const std::vector<FlightResult>& flights, const FlightSettings& settings) {
-  double largest = kSettleBand;
-  for (const FlightResult& flight : flights) {
-    for (const Sample& sample : flight.samples) {
-      if (std::isfinite(sample.slip)) {
-        largest = std::max(largest, std::fabs(sample.slip));
-      }
-    }
-  }
+Axes AxesFor(const SlipCurves& curves) {
+  const double largest = std::max(kSettleBand, curves.LargestSlip());
   const double spacing = TickSpacing(largest, 4);
-  return Axes{settings.flightTime, spacing * std::ceil(largest * 1.05 / spacing)};
+  return Axes{curves.FlightTime(), spacing * std::ceil(largest * 1.05 / spacing)};
 }
 
 std::string Grid(const Axes& axes) {
@@ -98,24 +94,17 @@ std::string Grid(const Axes& axes) {
   return svg;
 }
 
-std::string Curve(const FlightResult& flight, const Axes& axes) {
-  std::vector<PlotPoint> points;
-  points.reserve(flight.samples.size());
-  for (const Sample& sample : flight.samples) {
-    if (std::isfinite(sample.slip)) {
-      points.push_back({axes.X(sample.time), axes.Y(sample.slip)});
-    }
-  }
+std::string Curve(DamperMode mode, const SlipCurves& curves, const Axes& axes) {
   std::string coordinates;
-  for (const PlotPoint& point : ThinToPixelColumns(points)) {
-    coordinates += fmt::format("{:.1f},{:.1f} ", point.x, point.y);
+  for (const PlotPoint& point : curves.Curve(mode)) {
+    coordinates += fmt::format("{:.1f},{:.1f} ", point.x, axes.Y(point.y));
   }
   if (!coordinates.empty()) {
     coordinates.pop_back();
   }
   return fmt::format(
       "<polyline class=\"curve\" data-mode=\"{}\" stroke=\"{}\" fill=\"none\" points=\"{}\"/>\n",
-      ModeName(flight.mode), ModeColour(flight.mode), coordinates);
+      ModeName(mode), ModeColour(mode), coordinates);
 }
 
 std::string LegendEntry(int row, const char* colour, const std::string& label, bool dashed) {
@@ -143,32 +132,66 @@ std::string Legend(const std::vector<FlightResult>& flights) {
 
 }  // namespace
 
-std::vector<PlotPoint> ThinToPixelColumns(const std::vector<PlotPoint>& points) {
-  std::vector<PlotPoint> thinned;
-  std::size_t begin = 0;
-  while (begin < points.size()) {
-    const double column = std::floor(points[begin].x);
-    std::size_t end = begin;
-    std::size_t lowest = begin;
-    std::size_t highest = begin;
-    while (end < points.size() && std::floor(points[end].x) == column) {
-      lowest = points[end].y > points[lowest].y ? end : lowest;  // pixel y grows downwards
-      highest = points[end].y < points[highest].y ? end : highest;
-      ++end;
-    }
-    std::vector<std::size_t> kept = {begin, lowest, highest, end - 1};
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    for (std::size_t index : kept) {
-      thinned.push_back(points[index]);
-    }
-    begin = end;
+void PixelColumnThinner::Add(const PlotPoint& point) {
+  if (count_ > 0 && std::floor(point.x) != std::floor(first_.point.x)) {
+    AppendColumn(done_);
+    count_ = 0;
   }
-  return thinned;
+  const Kept kept{point, count_++};
+  if (kept.index == 0) {
+    first_ = lowest_ = highest_ = kept;
+  }
+  // The first of equal extremes stays.
+  lowest_ = point.y < lowest_.point.y ? kept : lowest_;
+  highest_ = point.y > highest_.point.y ? kept : highest_;
+  last_ = kept;
 }
 
-std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const FlightSettings& settings) {
-  const Axes axes = AxesFor(flights, settings);
+void PixelColumnThinner::AppendColumn(std::vector<PlotPoint>& points) const {
+  if (count_ == 0) {
+    return;
+  }
+  std::vector<Kept> kept = {first_, lowest_, highest_, last_};
+  std::sort(kept.begin(), kept.end(),
+            [](const Kept& a, const Kept& b) { return a.index < b.index; });
+  kept.erase(std::unique(kept.begin(), kept.end(),
+                         [](const Kept& a, const Kept& b) { return a.index == b.index; }),
+             kept.end());
+  for (const Kept& each : kept) {
+    points.push_back(each.point);
+  }
+}
+
+std::vector<PlotPoint> PixelColumnThinner::Points() const {
+  std::vector<PlotPoint> points = done_;
+  AppendColumn(points);
+  return points;
+}
+
+std::vector<PlotPoint> ThinToPixelColumns(const std::vector<PlotPoint>& points) {
+  PixelColumnThinner thinner;
+  for (const PlotPoint& point : points) {
+    thinner.Add(point);
+  }
+  return thinner.Points();
+}
+
+void SlipCurves::Take(DamperMode mode, const Sample& sample) {
+  PixelColumnThinner& curve = curves_[mode];
+  if (std::isfinite(sample.slip)) {
+    curve.Add({PixelX(sample.time, flightTime_), sample.slip});
+    largestSlip_ = std::max(largestSlip_, std::fabs(sample.slip));
+  }
+}
+
+std::vector<PlotPoint> SlipCurves::Curve(DamperMode mode) const {
+  const auto it = curves_.find(mode);
+  return it != curves_.end() ? it->second.Points() : std::vector<PlotPoint>{};
+}
+
+std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const SlipCurves& curves,
+                        const FlightSettings& settings) {
+  const Axes axes = AxesFor(curves);
   std::string svg = fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
@@ -181,7 +204,7 @@ std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const FlightSe
       kWidth, kHeight, (kLeft + kRight) / 2, settings.initialSlip, settings.stepLength);
   svg += Grid(axes);
   for (const FlightResult& flight : flights) {
-    svg += Curve(flight, axes);
+    svg += Curve(flight.mode, curves, axes);
   }
   svg += fmt::format(
       "<rect x=\"{0}\" y=\"{1}\" width=\"{2}\" height=\"{3}\" fill=\"none\" stroke=\"#333333\"/>\n"

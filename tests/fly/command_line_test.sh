@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The flight rig's command line: values that are not numbers in range and file names that
+# cannot be written are refused before anything is flown, "-" is standard output, and an
+# interrupted run leaves no scratch directory behind.
+# Usage: command_line_test.sh YAWKEEP_FLY
+set -uo pipefail
+fly=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs the rig with the given arguments, its output in out and err, at most 20 s.
+run() {
+  timeout 20 "$fly" "$@" >out 2>err
+}
+
+# refuses "MESSAGE" ARGUMENTS...: a non-zero exit, the message on the error stream, nothing on
+# standard output.
+refuses() {
+  local message=$1
+  shift
+  run "$@"
+  local status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$* exited with $status"
+  grep -qF -- "$message" err || fail "$*: no '$message' in: $(cat err)"
+  [ ! -s out ] || fail "$*: printed $(head -c 200 out)"
+}
+
+refuses "--step: 'nan' is not a number: give a number from 0.0001 to 10" --step nan
+refuses "--time: 'nan' is not a number: give a number from 1 to 3600" --time nan
+refuses "--slip: 'nan' is not a number: give a number from -1 to 1" --slip nan
+refuses "--frequency: 'nan' is not a number: give a number from 0.01 to 100" --frequency nan
+refuses "--damping: 'nan' is not a number: give a number from 0 to 10" --damping nan
+refuses "--thruster-gain: 'nan' is not a number: give a number from 0 to 100" --thruster-gain nan
+refuses "--rudder-gain: inf is out of range: give a number from 0 to 100" --rudder-gain inf
+refuses "--thruster-gain: 1e308 is out of range: give a number from 0 to 100" --thruster-gain 1e308
+refuses "--step: -1 is out of range: give a number from 0.0001 to 10" --step -1
+refuses "--step: 0 is out of range: give a number from 0.0001 to 10" --step 0
+refuses "--time: '60s' is not a number: give a number from 1 to 3600" --time 60s
+refuses "--slip: '1,5' is not a number: give a number from -1 to 1" --slip 1,5
+refuses "--damping: 'abc' is not a number: give a number from 0 to 10" --damping abc
+refuses "--svg: give a file name, or - for standard output" --svg ''
+refuses "--csv: give a file name, or - for standard output" --csv ''
+refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
+# Files are opened before the flights: a bad path fails before any table.
+refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
+refuses "yawkeep-fly: cannot write missing/plot.svg: No such file or directory" --svg missing/plot.svg --csv rows.csv
+[ ! -e rows.csv ] || [ ! -s rows.csv ] || fail "rows were written although the plot could not be"
+# A full disk is met only once the rows are written; it fails the run with its reason.
+if [ -w /dev/full ]; then
+  refuses "yawkeep-fly: cannot write /dev/full: No space left on device" --csv /dev/full
+fi
+
+# "-" sends the rows to standard output, and the tables to the error stream.
+run --csv - --time 2
+[ $? -eq 0 ] || fail "--csv - failed: $(cat err)"
+[ "$(head -n 1 out)" = "mode,time_s,slip_rad,group5,group6,rudder" ] || fail "--csv -: $(head -n 1 out)"
+[ "$(wc -l <out)" -eq $((1 + 4 * 120)) ] || fail "--csv -: $(wc -l <out) lines"
+grep -q "^| Rcs |" err || fail "--csv -: no table on the error stream"
+[ ! -e ./- ] || fail "--csv - wrote a file named -"
+run --svg - --time 2
+[ $? -eq 0 ] && head -n 1 out | grep -q "^<?xml" || fail "--svg - wrote no plot to standard output"
+
+# An interrupted flight takes its scratch directory with it, and so does one whose reader of
+# standard output goes away. Job control keeps Ctrl+C's signal from being ignored in the
+# background job, as it is in a terminal's foreground.
+mkdir tmp
+set -m
+TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 >/dev/null 2>&1 &
+flight=$!
+sleep 1
+kill -INT "$flight"
+wait "$flight" 2>/dev/null
+status=$?
+set +m
+[ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
+[ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"
+rm -rf tmp/*
+TMPDIR=$work/tmp "$fly" --csv - | head -n 1 >/dev/null
+status=${PIPESTATUS[0]}
+[ "$status" -eq 141 ] || fail "the flight without a reader exited with $status"
+[ -z "$(ls -A tmp)" ] || fail "the flight without a reader left $(ls -A tmp)"
+
+[ "$failures" -eq 0 ] && echo "all cases passed"
+exit $((failures > 0))
