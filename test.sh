@@ -10,3 +10,4 @@ cmake --workflow --preset linux-sanitize
 cmake --workflow --preset fuzz
 scripts/fuzz.sh 60
 cmake --workflow --preset windows
+cmake --workflow --preset windows-x64

@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
   espeak-ng sox python3
-  # The Windows build: the cross compiler with the win32 thread model, which needs no
-  # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
+  # The Windows builds: the cross compilers with the win32 thread model, which needs no
+  # winpthread; clang for the check of the host's decorated names; 32-bit and 64-bit Wine to run
+  # the DLLs.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine64
   libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
   clang-14 libclang-rt-14-dev
 )
