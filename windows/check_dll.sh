@@ -23,8 +23,9 @@ case $what in
       pei-x86-64) magic='020b\s+\(PE32\+\)' ;;
       *) echo "unknown file format: $file_format"; exit 2 ;;
     esac
-    grep -q "file format $file_format\$" <<<"$headers" || { echo "not a $file_format file"; exit 1; }
-    grep -qE "^Magic\s+$magic\$" <<<"$headers" || { echo "not the optional header of $file_format"; exit 1; }
+    grep -q "file format $file_format\$" <<<"$headers" || { echo "not $file_format"; exit 1; }
+    grep -qE "^Magic\s+$magic\$" <<<"$headers" ||
+      { echo "not the optional header of $file_format"; exit 1; }
     grep -qE '^\s+DLL$' <<<"$headers" || { echo "not marked as a DLL"; exit 1; }
     ;;
   exports)
