@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine64
   libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
   clang-14 libclang-rt-14-dev
+  # llvm-undname, for the check of the imports against the host's export list.
+  llvm
 )
 
 missing=()

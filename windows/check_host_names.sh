@@ -14,13 +14,7 @@ mkdir -p "$scratch"
   -I "$source/src" -c "$source/windows/name_check.cpp" -o "$scratch/name_check.obj"
 "$nm" "$scratch/name_check.obj" | sed -nE 's/^ +U __imp_(.*)$/\1/p' | sort >"$scratch/expected"
 
-# objdump lists each imported DLL after a "DLL Name:" line, then one "hint name" line for each
-# function, up to an empty line.
-"$objdump" -p "$dll" | awk '
-  /^\tDLL Name: / { dll = tolower($3); next }
-  /^$/ { dll = "" }
-  dll == "orbiter.exe" && NF == 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }
-' | sort >"$scratch/imported"
+"$(dirname "$0")/host_imports.sh" "$objdump" "$dll" >"$scratch/imported"
 
 if [ ! -s "$scratch/expected" ]; then
   echo "clang's object imports no host function: the name check compiled nothing to compare"
