@@ -10,10 +10,11 @@ packages=(
   # the DLLs.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine64
+  # The stand-in Orbiter.exe, built by clang for Microsoft's ABI: lld-link, llvm-dlltool; and
+  # llvm-undname, for the check of the imports against the host's export list.
+  lld llvm
   libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
   clang-14 libclang-rt-14-dev
-  # llvm-undname, for the check of the imports against the host's export list.
-  llvm
 )
 
 missing=()

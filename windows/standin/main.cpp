@@ -1,6 +1,7 @@
 // The stand-in Orbiter.exe: loads Yawkeep.dll from the plug-in folder of a host's folder tree
 // and runs a scenario against it, as the Linux tests run the same scenario against the module
-// linked with the stand-in host.
+// linked with the stand-in host. This is the run in StandInWorld.dll, to which Orbiter.exe
+// hands control with its command line.
 //
 //   Orbiter.exe [--host DIR --module DLL] [--sound DIR] [--lowered-precision] [--print-calls]
 //               SCENARIO
@@ -17,6 +18,7 @@
 // --print-calls            print every callback and the calls it made
 //
 // Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command.
+// A crash inside a callback is reported with the callback and ends the run with 3.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -125,7 +127,7 @@ void Print(const std::vector<std::string>& transcript) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int standin::RunStandIn(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << "usage: Orbiter.exe [--host DIR --module DLL] [--sound DIR] "

@@ -1,5 +1,5 @@
 // The stand-in OrbiterSound.dll: the sound library's entry points, each passed on to the
-// stand-in world in Orbiter.exe, which records the call in the same trace as the host's own
+// stand-in world in StandInWorld.dll, which records the call in the same trace as the host's own
 // calls, in the order they come, and answers it as the scenario asks. Scenarios also want a
 // library that lacks one entry point, so the build makes one of these for each, leaving out
 // the entry point that STANDIN_SOUND_WITHOUT_<name> names.
@@ -21,10 +21,11 @@ namespace {
   std::abort();
 }
 
-// A function that the Orbiter.exe which loaded this library exports for it.
+// A function that the stand-in world exports for it, from the StandInWorld.dll that the
+// stand-in Orbiter.exe loaded.
 template <typename Function>
-Function HostFunction(const char* name) {
-  FARPROC function = GetProcAddress(GetModuleHandleA(nullptr), name);
+Function WorldFunction(const char* name) {
+  FARPROC function = GetProcAddress(GetModuleHandleA("StandInWorld.dll"), name);
   if (!function) {
     Unanswered(name);
   }
@@ -34,7 +35,7 @@ Function HostFunction(const char* name) {
 // The world's answer to an entry point.
 template <typename Function>
 Function WorldEntry(const char* name) {
-  static const auto lookUp = HostFunction<void* (*)(const char*)>("StandInSoundEntry");
+  static const auto lookUp = WorldFunction<void* (*)(const char*)>("StandInSoundEntry");
   void* entry = lookUp(name);
   if (!entry) {
     Unanswered(name);
@@ -67,7 +68,7 @@ SOUND_ENTRY std::int32_t LoadMFDWaveOBSound3(std::int32_t id, std::int32_t slot,
                                              const char* fileName, std::int32_t flag) {
   using Load = std::int32_t (*)(std::int32_t, std::int32_t, const char*, std::int32_t);
   if (!WaveFileFound(fileName)) {
-    static const auto missingWave = HostFunction<Load>("StandInMissingWave");
+    static const auto missingWave = WorldFunction<Load>("StandInMissingWave");
     return missingWave(id, slot, fileName, flag);
   }
   return WorldEntry<Load>("LoadMFDWaveOBSound3")(id, slot, fileName, flag);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "bound_imports.h"
+#include "callback_crash.h"
 #include "hostsim/sound_library.h"
 
 namespace standin {
@@ -35,6 +36,9 @@ std::string Hex(std::uint16_t word) {
 
 std::string LastError() { return "error " + std::to_string(GetLastError()); }
 
+// Orbiter.exe's calls of the callbacks.
+StandInHost host = {};
+
 // How loads of missing wave files are taken, and the files of those refused since the last
 // callback, quoted as in the trace.
 WaveFiles waveFiles = WaveFiles::Assumed;
@@ -61,6 +65,8 @@ Function Callback(HMODULE library, const char* name) {
 }
 
 }  // namespace
+
+void SetHost(const StandInHost& calls) { host = calls; }
 
 WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves)
     : soundLibraries_(std::move(soundLibraries)), precision_(precision) {
@@ -147,21 +153,22 @@ void WineModule::Load() {
         std::string("LoadLibrary(") + kModulePath +
         ") fails on Windows: the module imports what is not exported:" + names);
   }
-  initModule_ = Callback<void (*)(void*)>(library, "InitModule");
-  preStep_ = Callback<void (*)(double, double, double)>(library, "opcPreStep");
-  closeRenderViewport_ = Callback<void (*)()>(library, "opcCloseRenderViewport");
+  initModule_ = Callback<StandInInitModule>(library, "InitModule");
+  preStep_ = Callback<StandInPreStep>(library, "opcPreStep");
+  closeRenderViewport_ = Callback<StandInCloseRenderViewport>(library, "opcCloseRenderViewport");
 }
 
 void WineModule::InitModule() {
-  Call("InitModule", [this] { initModule_(library_); });
+  Call("InitModule", [this] { host.initModule(initModule_, library_); });
 }
 
 void WineModule::PreStep(double simt, double simdt, double mjd) {
-  Call("opcPreStep(" + hostsim::FormatNumber(simt) + ")", [&] { preStep_(simt, simdt, mjd); });
+  Call("opcPreStep(" + hostsim::FormatNumber(simt) + ")",
+       [&] { host.preStep(preStep_, simt, simdt, mjd); });
 }
 
 void WineModule::CloseRenderViewport() {
-  Call("opcCloseRenderViewport", [this] { closeRenderViewport_(); });
+  Call("opcCloseRenderViewport", [this] { host.closeRenderViewport(closeRenderViewport_); });
 }
 
 template <typename Callback>
@@ -177,7 +184,10 @@ void WineModule::Call(const std::string& what, Callback callback) {
   if (X87ControlWord() != callbackWord) {
     problems_.push_back(what + ": the x87 control word did not take " + Hex(callbackWord));
   }
-  callback();
+  {
+    const CallbackInProgress inProgress(what);
+    callback();
+  }
   const std::uint16_t leftWord = X87ControlWord();
   SetX87ControlWord(hostWord);
   for (const std::string& wave : refusedWaves) {

@@ -8,6 +8,7 @@
 
 #include "hostsim/world.h"
 #include "scenario/scenario.h"
+#include "world_interface.h"
 
 namespace standin {
 
@@ -22,6 +23,12 @@ enum class WaveFiles {
   Assumed,   // nothing: a folder laid out for the scenarios holds no voices
   Required,  // a fault: the folder is an installed add-on, which must hold every voice
 };
+
+// Runs the command line of the stand-in Orbiter.exe; the exit status of the run.
+int RunStandIn(int argc, char** argv);
+
+// How Orbiter.exe calls the module's callbacks, for every WineModule from here on.
+void SetHost(const StandInHost& host);
 
 class WineModule : public scenario::Module {
  public:
@@ -58,9 +65,9 @@ class WineModule : public scenario::Module {
   Precision precision_;
   void* library_ = nullptr;
   void* soundLibrary_ = nullptr;
-  void (*initModule_)(void*) = nullptr;
-  void (*preStep_)(double, double, double) = nullptr;
-  void (*closeRenderViewport_)() = nullptr;
+  StandInInitModule initModule_ = nullptr;
+  StandInPreStep preStep_ = nullptr;
+  StandInCloseRenderViewport closeRenderViewport_ = nullptr;
   std::vector<std::string> transcript_;
   std::vector<std::string> problems_;
 };

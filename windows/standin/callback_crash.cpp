@@ -1,0 +1,84 @@
+#include "callback_crash.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include <windows.h>
+
+namespace standin {
+namespace {
+
+const std::string* callbackInProgress = nullptr;
+
+// The module that holds the address and the offset into it, "Yawkeep.dll+0x1a2b"; the bare
+// address outside every module.
+std::string Place(const void* address) {
+  HMODULE module = nullptr;
+  char path[MAX_PATH] = "";
+  char text[MAX_PATH + 32];
+  if (GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<const char*>(address), &module) &&
+      GetModuleFileNameA(module, path, sizeof path) > 0) {
+    const char* name = path;
+    for (const char* at = path; *at; ++at) {
+      if (*at == '\\' || *at == '/') {
+        name = at + 1;
+      }
+    }
+    std::snprintf(text, sizeof text, "%s+0x%lx", name,
+                  static_cast<unsigned long>(static_cast<const char*>(address) -
+                                             reinterpret_cast<const char*>(module)));
+  } else {
+    std::snprintf(text, sizeof text, "%p", address);
+  }
+  return text;
+}
+
+// Reports the crash and ends the process there: nothing of it is left to run.
+[[noreturn]] void EndWithReport(const std::string& what) {
+  std::cout.flush();
+  const std::string where = callbackInProgress ? "the module crashed in " + *callbackInProgress
+                                               : std::string("the stand-in host crashed");
+  std::printf("%s: %s\n", where.c_str(), what.c_str());
+  std::fflush(stdout);
+  TerminateProcess(GetCurrentProcess(), kCrashStatus);
+  std::abort();
+}
+
+LONG WINAPI ReportException(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(record.ExceptionCode));
+  EndWithReport("exception " + std::string(code) + " at " + Place(record.ExceptionAddress));
+}
+
+// A C++ exception that nothing caught: inside a callback, the stand-in world came to harm
+// through something the module passed it (a vessel that is none, say).
+void ReportTermination() {
+  std::string what = "a C++ exception that nothing caught";
+  try {
+    if (const std::exception_ptr exception = std::current_exception()) {
+      std::rethrow_exception(exception);
+    }
+  } catch (const std::exception& error) {
+    what += std::string(": ") + error.what();
+  } catch (...) {
+  }
+  EndWithReport(what);
+}
+
+}  // namespace
+
+void ReportCrashes() {
+  SetUnhandledExceptionFilter(ReportException);
+  std::set_terminate(ReportTermination);
+}
+
+CallbackInProgress::CallbackInProgress(const std::string& what) { callbackInProgress = &what; }
+
+CallbackInProgress::~CallbackInProgress() { callbackInProgress = nullptr; }
+
+}  // namespace standin

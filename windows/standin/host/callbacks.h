@@ -1,0 +1,7 @@
+// How the stand-in Orbiter.exe calls the module's callbacks, as its entry point hands them to the
+// stand-in world.
+#pragma once
+
+#include "../world_interface.h"
+
+extern const StandInHost kHostCalls;

@@ -1,0 +1,49 @@
+// What StandInWorld.dll exports: the run itself, which Orbiter.exe hands control to, and the
+// stand-in world's answers to the host's functions, which Orbiter.exe's VESSEL class and free
+// functions pass their calls on to; beside them, the world's sound library, for the stand-in
+// OrbiterSound.dll.
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+
+#include "callback_crash.h"
+#include "hostsim/world.h"
+#include "wine_module.h"
+#include "world_interface.h"
+
+extern "C" {
+
+// Orbiter.exe has no C run-time library to read its command line; msvcrt.dll, loaded with
+// this library, has split it into __argc and __argv.
+void StandInRun(const StandInHost* host) {
+  standin::ReportCrashes();
+  standin::SetHost(*host);
+  const int status = standin::RunStandIn(__argc, __argv);
+  std::cout.flush();
+  std::exit(status);
+}
+
+void* StandInFocusObject() { return hostsim::FocusObject(); }
+
+void* StandInVesselInterface(void* object) { return hostsim::VesselInterface(object); }
+
+double StandInSlipAngle(const void* vessel) { return hostsim::SlipAngle(vessel); }
+
+void StandInSetThrusterGroupLevel(const void* vessel, int group, double level) {
+  hostsim::SetThrusterGroupLevel(vessel, group, level);
+}
+
+void StandInSetControlSurfaceLevel(const void* vessel, int surface, double level) {
+  hostsim::SetControlSurfaceLevel(vessel, surface, level);
+}
+
+void* StandInSoundEntry(const char* name) {
+  return hostsim::LibraryExport("OrbiterSound.dll", name);
+}
+
+std::int32_t StandInMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
+                                std::int32_t flag) {
+  return standin::LoadMissingWave(id, slot, fileName, flag);
+}
+
+}  // extern "C"

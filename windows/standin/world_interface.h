@@ -1,0 +1,59 @@
+// Between the two halves of the stand-in host under Wine: Orbiter.exe, built for Microsoft's
+// binary interface with no C or C++ library, which exports the host's functions and calls the
+// module's callbacks, and StandInWorld.dll, built with MinGW, which holds the stand-in world
+// and the scenario runner. Only plain C functions and C types cross between them, so that
+// the two compilers agree on every call. world.def names the world's functions for the
+// import library that Orbiter.exe links with.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- The module's callbacks, as Orbiter.exe calls them ----
+
+typedef void (*StandInInitModule)(void* instance);
+typedef void (*StandInPreStep)(double simt, double simdt, double mjd);
+typedef void (*StandInCloseRenderViewport)(void);
+
+// Orbiter.exe's part of the run: it calls each callback that the world has found in the
+// module, the way the host does.
+struct StandInHost {
+  void (*initModule)(StandInInitModule callback, void* instance);
+  void (*preStep)(StandInPreStep callback, double simt, double simdt, double mjd);
+  void (*closeRenderViewport)(StandInCloseRenderViewport callback);
+};
+
+// ---- What StandInWorld.dll exports ----
+
+#ifdef STANDIN_WORLD_BUILD
+#define STANDIN_WORLD_FUNCTION __declspec(dllexport)
+#else
+#define STANDIN_WORLD_FUNCTION __declspec(dllimport)
+#endif
+
+// Runs the scenario that the process's command line names, with the host's calls of the
+// callbacks, and ends the process with the run's exit status.
+STANDIN_WORLD_FUNCTION void StandInRun(const struct StandInHost* host);
+
+// The world's answers to the host's functions that the module calls.
+STANDIN_WORLD_FUNCTION void* StandInFocusObject(void);
+STANDIN_WORLD_FUNCTION void* StandInVesselInterface(void* object);
+STANDIN_WORLD_FUNCTION double StandInSlipAngle(const void* vessel);
+STANDIN_WORLD_FUNCTION void StandInSetThrusterGroupLevel(const void* vessel, int group,
+                                                         double level);
+STANDIN_WORLD_FUNCTION void StandInSetControlSurfaceLevel(const void* vessel, int surface,
+                                                          double level);
+
+// For the stand-in OrbiterSound.dll, which finds them in the loaded StandInWorld.dll: the
+// world's function for an entry point of the sound library, null when the library in the
+// world lacks it, and the answer to a load that found no wave file.
+STANDIN_WORLD_FUNCTION void* StandInSoundEntry(const char* name);
+STANDIN_WORLD_FUNCTION int32_t StandInMissingWave(int32_t id, int32_t slot, const char* fileName,
+                                                  int32_t flag);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
