@@ -73,6 +73,8 @@ stage fuzz-build cmake --workflow --preset fuzz
 stage fuzz scripts/fuzz.sh 60
 stage windows cmake --workflow --preset windows
 stage reproducible scripts/check-reproducible.sh windows
+stage windows-x64 cmake --workflow --preset windows-x64
+stage reproducible-x64 scripts/check-reproducible.sh windows-x64
 
 echo
 echo "Summary:"

@@ -8,15 +8,16 @@ packages=(
   # The voices' speech engines and voices, and the speech recognizer that the package test
   # hears them with.
   flite festival festvox-kallpc16k festvox-kdlpc16k pocketsphinx pocketsphinx-en-us
-  # The Windows build: the cross compiler with the win32 thread model, which needs no
-  # winpthread; clang for the check of the host's decorated names; Wine to run the DLL.
+  # The Windows builds: the cross compilers with the win32 thread model, which needs no
+  # winpthread; clang for the check of the host's decorated names; 32-bit and 64-bit Wine to run
+  # the DLLs.
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 clang wine wine32:i386
-  # The stand-in Orbiter.exe, built by clang for Microsoft's ABI: lld-link, llvm-dlltool.
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine64
+  # The stand-in Orbiter.exe, built by clang for Microsoft's ABI: lld-link, llvm-dlltool; and
+  # llvm-undname, for the check of the imports against the host's export list.
   lld llvm
   libcli11-dev libfmt-dev libbenchmark-dev libxml2-dev libxml2-utils
   clang-14 libclang-rt-14-dev
-  # llvm-undname, for the check of the imports against the host's export list.
-  llvm
 )
 
 missing=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What the host sees of Yawkeep.dll before it calls anything: the file format, the exported
 # callbacks, and the DLLs it needs at run time.
-#   check_dll.sh format|exports|dependencies OBJDUMP DLL
+#   check_dll.sh format|exports|dependencies OBJDUMP DLL FILE_FORMAT
+# FILE_FORMAT is objdump's name for the host's kind of image: pei-i386 for the 32-bit host,
+# pei-x86-64 for the 64-bit one.
 set -euo pipefail
-what=$1 objdump=$2 dll=$3
+what=$1 objdump=$2 dll=$3 file_format=$4
 headers=$("$objdump" -p "$dll")
 
 # Every line of the first list that the second lacks, and the reverse, as a diff; silent when
@@ -14,9 +16,16 @@ differ() {
 
 case $what in
   format)
-    # A PE32 DLL for i386: the only kind that the 32-bit host can load.
-    grep -q 'file format pei-i386$' <<<"$headers" || { echo "not a PE file for i386"; exit 1; }
-    grep -qE '^Magic\s+010b\s+\(PE32\)$' <<<"$headers" || { echo "not PE32"; exit 1; }
+    # A DLL for the host's processor, in its optional header's format: the only kind the host
+    # can load.
+    case $file_format in
+      pei-i386) magic='010b\s+\(PE32\)' ;;
+      pei-x86-64) magic='020b\s+\(PE32\+\)' ;;
+      *) echo "unknown file format: $file_format"; exit 2 ;;
+    esac
+    grep -q "file format $file_format\$" <<<"$headers" || { echo "not $file_format"; exit 1; }
+    grep -qE "^Magic\s+$magic\$" <<<"$headers" ||
+      { echo "not the optional header of $file_format"; exit 1; }
     grep -qE '^\s+DLL$' <<<"$headers" || { echo "not marked as a DLL"; exit 1; }
     ;;
   exports)

@@ -4,12 +4,13 @@
 # clang compiles the seam for Microsoft's target with the assembler labels switched off, so it
 # derives every name itself; the names its object imports are compared with the DLL's imports
 # from Orbiter.exe.
-#   check_host_names.sh CLANG NM OBJDUMP SOURCE_DIR DLL SCRATCH_DIR
+# TARGET is Microsoft's target of the host: i686-pc-windows-msvc or x86_64-pc-windows-msvc.
+#   check_host_names.sh CLANG TARGET NM OBJDUMP SOURCE_DIR DLL SCRATCH_DIR
 set -euo pipefail
-clang=$1 nm=$2 objdump=$3 source=$4 dll=$5 scratch=$6
+clang=$1 target=$2 nm=$3 objdump=$4 source=$5 dll=$6 scratch=$7
 mkdir -p "$scratch"
 
-"$clang" --target=i686-pc-windows-msvc -std=c++17 -DYAWKEEP_NAME_CHECK -Werror \
+"$clang" --target="$target" -std=c++17 -DYAWKEEP_NAME_CHECK -Werror \
   -I "$source/src" -c "$source/windows/name_check.cpp" -o "$scratch/name_check.obj"
 "$nm" "$scratch/name_check.obj" | sed -nE 's/^ +U __imp_(.*)$/\1/p' | sort >"$scratch/expected"
 

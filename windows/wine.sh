@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a program of the Windows build under Wine, in the build tree's own 32-bit prefix.
-#   wine.sh PREFIX --create          makes the prefix, once for each build tree
-#   wine.sh PREFIX PROGRAM [ARG...]  runs the program there
+# Runs a program of the Windows build under Wine, in the build tree's own prefix: a 32-bit one
+# (win32) for the 32-bit build, a 64-bit one (win64) for the x64 build.
+#   wine.sh PREFIX ARCH --create          makes the prefix, once for each build tree
+#   wine.sh PREFIX ARCH PROGRAM [ARG...]  runs the program there
 # A relative PREFIX is taken from the working directory. A wrong call prints the usage and exits
 # with 2. Nothing waits for input or needs a display: standard input is empty, no display is
 # named, and the Mono and Gecko installers, which would ask, are switched off.
@@ -10,26 +11,33 @@ set -euo pipefail
 usage() {
   cat >&2 <<EOF
 wine.sh: $1
-usage: wine.sh PREFIX --create          make the Wine prefix PREFIX, once for each build tree
-       wine.sh PREFIX PROGRAM [ARG...]  run the file PROGRAM under Wine in the prefix
-The Windows build's prefix is build/windows/windows/wine-prefix, made by its first test run.
-From the repository's root, for instance:
-  windows/wine.sh build/windows/windows/wine-prefix build/windows/windows/Orbiter.exe \\
+usage: wine.sh PREFIX ARCH --create          make the Wine prefix PREFIX, once for each build tree
+       wine.sh PREFIX ARCH PROGRAM [ARG...]  run the file PROGRAM under Wine in the prefix
+ARCH is win32 for the 32-bit build, whose prefix is build/windows/windows/wine-prefix, and win64
+for the x64 build, whose prefix is build/windows-x64/windows/wine-prefix; each build's first
+test run makes its prefix. From the repository's root, for instance:
+  windows/wine.sh build/windows/windows/wine-prefix win32 build/windows/windows/Orbiter.exe \\
     --host build/windows/windows/by-hand --module build/windows/windows/Yawkeep.dll \\
     --sound build/windows/windows/sound --print-calls tests/scenarios/sound_connection.scn
 EOF
   exit 2
 }
 
-[ $# -ge 2 ] || usage "a prefix and a program (or --create) are needed"
+[ $# -ge 3 ] || usage "a prefix, its architecture and a program (or --create) are needed"
 case $1 in
   /*) prefix=$1 ;;
   "") usage "the prefix is empty" ;;
   *) prefix=$PWD/$1 ;;
 esac
-shift
-export WINEPREFIX=$prefix
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case $2 in
+  win32) loader=wine ;;
+  # Debian's wine command prefers the 32-bit loader; a 64-bit program needs the 64-bit one.
+  win64) loader=/usr/lib/wine/wine64 ;;
+  *) usage "the prefix's architecture is win32 or win64, not $2" ;;
+esac
+export WINEPREFIX=$prefix WINEARCH=$2
+shift 2
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 ready=$WINEPREFIX/.yawkeep-ready
 
@@ -45,13 +53,14 @@ if [ "$1" = --create ]; then
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   touch "$making"
-  wineboot -i </dev/null
+  "$loader" wineboot -i </dev/null
   wineserver -w
   touch "$ready"
   rm "$making"
   exit 0
 fi
 
-[ -e "$ready" ] || usage "no prefix has been made in $prefix: make it with wine.sh $prefix --create"
+[ -e "$ready" ] ||
+  usage "no prefix has been made in $prefix: make it with wine.sh $prefix $WINEARCH --create"
 [ -f "$1" ] || usage "$1: no such program"
-exec wine "$@" </dev/null
+exec "$loader" "$@" </dev/null

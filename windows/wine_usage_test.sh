@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # wine.sh answers a wrong call with its usage and the status 2, clears no folder it did not make,
 # and takes a relative prefix from the working directory.
-#   wine_usage_test.sh WINE_SH PREFIX PROGRAM SCRATCH
-# PREFIX is a prefix made by wine.sh, PROGRAM the stand-in Orbiter.exe, SCRATCH a folder for
-# the test's own files.
+#   wine_usage_test.sh WINE_SH PREFIX ARCH PROGRAM SCRATCH
+# PREFIX is a prefix made by wine.sh for ARCH, PROGRAM the stand-in Orbiter.exe, SCRATCH a
+# folder for the test's own files.
 set -uo pipefail
-wine_sh=$1 prefix=$2 program=$3 scratch=$4
+wine_sh=$1 prefix=$2 arch=$3 program=$4 scratch=$5
 failures=0
 
 # expect WHAT STATUS TEXT ARG...: wine.sh with the arguments exits with STATUS and prints TEXT.
@@ -31,19 +31,22 @@ echo kept >"$scratch/folder/kept"
 
 expect "no arguments" 2 "usage: wine.sh"
 expect "a prefix alone" 2 "usage: wine.sh" "$prefix"
+expect "a prefix and its architecture alone" 2 "usage: wine.sh" "$prefix" "$arch"
+expect "no architecture" 2 "architecture is win32 or win64, not $program" "$prefix" "$program" \
+  --print-calls
 expect "a program that does not exist" 2 "$scratch/Orbiter.exe: no such program" \
-  "$prefix" "$scratch/Orbiter.exe"
-expect "a prefix not made" 2 "make it with wine.sh $scratch/none --create" \
-  "$scratch/none" "$program"
+  "$prefix" "$arch" "$scratch/Orbiter.exe"
+expect "a prefix not made" 2 "make it with wine.sh $scratch/none $arch --create" \
+  "$scratch/none" "$arch" "$program"
 expect "--create in a folder of someone else's" 2 "wine.sh did not make" \
-  "$scratch/folder" --create
+  "$scratch/folder" "$arch" --create
 [ "$(cat "$scratch/folder/kept")" = kept ] || {
   echo "FAILED: --create touched a folder of someone else's"
   failures=$((failures + 1))
 }
 # Run from the prefix's parent with the prefix's name alone: the program answers, not wine.sh.
 cd "$(dirname "$prefix")" &&
-  expect "a relative prefix" 2 "usage: Orbiter.exe" "$(basename "$prefix")" "$program"
+  expect "a relative prefix" 2 "usage: Orbiter.exe" "$(basename "$prefix")" "$arch" "$program"
 
 [ "$failures" -eq 0 ] && echo "wine.sh: every wrong call answered with its usage"
 exit $((failures > 0))

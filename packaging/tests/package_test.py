@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Checks the release package as a pilot receives it.
 
-    package_test.py --package ZIP --stage TREE --version V --make-zip SCRIPT
-                    --make-voice SCRIPT SOX FLITE TEXT2WAVE
+    package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --slip-plot SVG
+                    --make-zip SCRIPT --make-voice SCRIPT SOX FLITE TEXT2WAVE
                     --voice FILE ENGINE VOICE STRETCH PHRASE ...
                     --sox PROGRAM --pocketsphinx PROGRAM --grammar JSGF [unittest arguments]
 
-The package must hold exactly the files the simulator's folder tree expects, with voices that a
-Windows sound library plays without a codec and that a speech recognizer hears as their own
-phrases, a guide of the same version, and the same bytes every time it is built from the same
-sources.
+The package must hold exactly the files the simulator's folder tree expects, a DLL that the
+simulator's build (x86 or x64) loads, voices that a Windows sound library plays without a codec
+and that a speech recognizer hears as their own phrases, a guide of the same version, and the
+same bytes every time it is built from the same sources.
 """
 
 import argparse
@@ -38,6 +38,9 @@ VOICES = [
 PHRASES = dict(zip(VOICES, ["yaw damper off", "R C S", "rudder only", "rudder and R C S"]))
 GUIDE = "Doc/Yawkeep.html"
 FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
+
+# The machine and the optional header's magic of a DLL for each build of the simulator.
+PE_KINDS = {"x86": (0x014C, 0x010B), "x64": (0x8664, 0x020B)}
 
 FIXED_DATE_TIME = (1980, 1, 1, 0, 0, 0)
 SAMPLE_RATES = (22050, 44100)
@@ -178,6 +181,18 @@ def speaker(path):
     return next(spec for file, *spec, _ in options.voice if path == "Sound/Yawkeep/" + file)
 
 
+def pe_kind(image):
+    """The machine and the optional header's magic of a PE image; None when it is none."""
+    if image[:2] != b"MZ" or len(image) < 0x40:
+        return None
+    header, = struct.unpack_from("<I", image, 0x3C)
+    if image[header:header + 4] != b"PE\0\0" or len(image) < header + 26:
+        return None
+    machine, = struct.unpack_from("<H", image, header + 4)
+    magic, = struct.unpack_from("<H", image, header + 24)
+    return machine, magic
+
+
 def read_package():
     with zipfile.ZipFile(options.package) as archive:
         return {info.filename: archive.read(info) for info in archive.infolist()}
@@ -187,6 +202,11 @@ class Layout(unittest.TestCase):
     def test_holds_exactly_the_files_of_the_simulator_tree(self):
         with zipfile.ZipFile(options.package) as archive:
             self.assertEqual(archive.namelist(), FULL_PACKAGE)
+
+    def test_is_named_for_the_build_of_the_simulator_and_holds_its_dll(self):
+        self.assertEqual(os.path.basename(options.package),
+                         f"Yawkeep-{options.version}-{options.host_build}.zip")
+        self.assertEqual(pe_kind(read_package()[DLL]), PE_KINDS[options.host_build])
 
     def test_entries_carry_nothing_of_the_build_machine(self):
         with open(options.package, "rb") as file:
@@ -292,6 +312,19 @@ class Guide(unittest.TestCase):
                         if text.startswith(("Modules\\", "Sound\\", "Doc\\")))
         self.assertEqual(listed, FULL_PACKAGE)
 
+    def test_guide_names_the_package_of_each_build(self):
+        parser = CodeTexts()
+        parser.feed(self.guide_text())
+        for build in PE_KINDS:
+            with self.subTest(build=build):
+                self.assertIn(f"Yawkeep-{options.version}-{build}.zip", parser.texts)
+
+    def test_guide_shows_the_flight_rigs_plot(self):
+        with open(options.slip_plot, encoding="utf-8") as file:
+            plot = file.read()
+        element = plot[plot.index("<svg"):plot.index("</svg>") + len("</svg>")]
+        self.assertIn(element, self.guide_text())
+
 
 class Reproducible(unittest.TestCase):
     def test_voices_come_out_the_same_every_time(self):
@@ -335,6 +368,8 @@ def main():
     parser.add_argument("--package", required=True)
     parser.add_argument("--stage", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--host-build", choices=sorted(PE_KINDS), required=True)
+    parser.add_argument("--slip-plot", required=True)
     parser.add_argument("--make-zip", required=True)
     parser.add_argument("--make-voice", nargs="+", required=True)
     parser.add_argument("--voice", nargs=5, action="append", required=True,

@@ -9,22 +9,28 @@
 // Only what the module uses. This part includes no system header, so it can be compiled alone.
 //
 // Orbiter.exe is built with Microsoft's compiler and exports these functions under that
-// compiler's decorated names, the VESSEL methods as const member functions with the thiscall
-// convention. GCC decorates names its own way, so in the Windows build each declaration carries
-// the host's name as an assembler label, quoted for the '?' and '@' in it; thiscall is what
-// MinGW's GCC gives member functions anyway. The name check defines YAWKEEP_NAME_CHECK and
-// compiles this part alone for Microsoft's target: without the labels the compiler derives
-// every name from the declaration itself, and the check compares those names with what the
-// DLL imports.
+// compiler's decorated names, the VESSEL methods as const member functions. GCC decorates names
+// its own way, so in the Windows build each declaration carries the host's name as an assembler
+// label, quoted for the '?' and '@' in it. The 32-bit host (x86) and the 64-bit one (x64)
+// decorate pointers and member functions differently, so each declaration names both, and
+// _WIN64 picks the one of the build. The calling convention needs no label: on x86 MinGW's GCC
+// gives member functions thiscall, as Microsoft's compiler does, and x64 has only one. The name
+// check defines YAWKEEP_NAME_CHECK and compiles this part alone for Microsoft's target: without
+// the labels the compiler derives every name from the declaration itself, and the check
+// compares those names with what the DLL imports. The import library for Orbiter.exe is made
+// from the labels of the build's set.
 #if defined(YAWKEEP_NAME_CHECK)
 #define YAWKEEP_HOST_IMPORT __declspec(dllimport)
-#define YAWKEEP_HOST_NAME(decorated)
+#define YAWKEEP_HOST_NAME(x86, x64)
+#elif defined(_WIN64)
+#define YAWKEEP_HOST_IMPORT
+#define YAWKEEP_HOST_NAME(x86, x64) __asm__("\"" x64 "\"")
 #elif defined(_WIN32)
 #define YAWKEEP_HOST_IMPORT
-#define YAWKEEP_HOST_NAME(decorated) __asm__("\"" decorated "\"")
+#define YAWKEEP_HOST_NAME(x86, x64) __asm__("\"" x86 "\"")
 #else
 #define YAWKEEP_HOST_IMPORT
-#define YAWKEEP_HOST_NAME(decorated)
+#define YAWKEEP_HOST_NAME(x86, x64)
 #endif
 
 // Opaque handle of a simulation object.
@@ -42,21 +48,25 @@ enum AIRCTRL_TYPE { AIRCTRL_RUDDER = 1 };
 class VESSEL {
  public:
   // Sideslip angle in radians.
-  YAWKEEP_HOST_IMPORT double GetSlipAngle() const YAWKEEP_HOST_NAME("?GetSlipAngle@VESSEL@@QBENXZ");
+  YAWKEEP_HOST_IMPORT double GetSlipAngle() const
+      YAWKEEP_HOST_NAME("?GetSlipAngle@VESSEL@@QBENXZ", "?GetSlipAngle@VESSEL@@QEBANXZ");
   // Level of every thruster in the group, 0 to 1.
   YAWKEEP_HOST_IMPORT void SetThrusterGroupLevel(THGROUP_TYPE thgt, double level) const
-      YAWKEEP_HOST_NAME("?SetThrusterGroupLevel@VESSEL@@QBEXW4THGROUP_TYPE@@N@Z");
+      YAWKEEP_HOST_NAME("?SetThrusterGroupLevel@VESSEL@@QBEXW4THGROUP_TYPE@@N@Z",
+                        "?SetThrusterGroupLevel@VESSEL@@QEBAXW4THGROUP_TYPE@@N@Z");
   // Deflection of the control surface, -1 to 1.
   YAWKEEP_HOST_IMPORT void SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) const
-      YAWKEEP_HOST_NAME("?SetControlSurfaceLevel@VESSEL@@QBEXW4AIRCTRL_TYPE@@N@Z");
+      YAWKEEP_HOST_NAME("?SetControlSurfaceLevel@VESSEL@@QBEXW4AIRCTRL_TYPE@@N@Z",
+                        "?SetControlSurfaceLevel@VESSEL@@QEBAXW4AIRCTRL_TYPE@@N@Z");
 };
 
 // The object that has the input focus, or null.
 YAWKEEP_HOST_IMPORT OBJHANDLE oapiGetFocusObject()
-    YAWKEEP_HOST_NAME("?oapiGetFocusObject@@YAPAXXZ");
+    YAWKEEP_HOST_NAME("?oapiGetFocusObject@@YAPAXXZ", "?oapiGetFocusObject@@YAPEAXXZ");
 // The vessel interface of an object, or null when the object is no vessel.
 YAWKEEP_HOST_IMPORT VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel)
-    YAWKEEP_HOST_NAME("?oapiGetVesselInterface@@YAPAVVESSEL@@PAX@Z");
+    YAWKEEP_HOST_NAME("?oapiGetVesselInterface@@YAPAVVESSEL@@PAX@Z",
+                      "?oapiGetVesselInterface@@YAPEAVVESSEL@@PEAX@Z");
 
 // ---- Windows ----------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "bound_imports.h"
 #include "callback_crash.h"
 #include "hostsim/sound_library.h"
 
@@ -155,6 +156,16 @@ void WineModule::Load() {
                              ") failed: " + LastError());
   }
   library_ = library;
+  const std::vector<std::string> unbound = UnboundImports(library);
+  if (!unbound.empty()) {
+    std::string names;
+    for (const std::string& name : unbound) {
+      names += "\n  " + name;
+    }
+    throw std::runtime_error(
+        std::string("LoadLibrary(") + kModulePath +
+        ") fails on Windows: the module imports what is not exported:" + names);
+  }
   initModule_ = Callback<StandInInitModule>(library, "InitModule");
   preStep_ = Callback<StandInPreStep>(library, "opcPreStep");
   closeRenderViewport_ = Callback<StandInCloseRenderViewport>(library, "opcCloseRenderViewport");

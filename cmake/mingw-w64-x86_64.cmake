@@ -1,0 +1,4 @@
+# Debian's MinGW-w64 cross compiler for 64-bit Windows: Orbiter 2024 x64.
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(mingw_triple x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
