@@ -178,7 +178,7 @@ def speak(phrase, engine, voice, stretch, folder):
 
 def speaker(path):
     """The engine, voice and stretch that the build speaks a packaged voice with."""
-    return next(spec for file, *spec, _ in options.voice if path == "Sound/Yawkeep/" + file)
+    return next(settings for file, *settings, _ in options.voice if path == "Sound/Yawkeep/" + file)
 
 
 def pe_kind(image):
@@ -330,9 +330,9 @@ class Reproducible(unittest.TestCase):
     def test_voices_come_out_the_same_every_time(self):
         package = read_package()
         with tempfile.TemporaryDirectory() as folder:
-            for file, *spec, phrase in options.voice:
+            for file, *settings, phrase in options.voice:
                 with self.subTest(voice=file):
-                    self.assertEqual(speak(phrase, *spec, folder), package["Sound/Yawkeep/" + file])
+                    self.assertEqual(speak(phrase, *settings, folder), package["Sound/Yawkeep/" + file])
 
     def test_zip_comes_out_the_same_from_the_same_files(self):
         with open(options.package, "rb") as file:
