@@ -50,8 +50,19 @@ refuses "--csv: give a file name, or - for standard output" --csv ''
 refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
 # Files are opened before the flights: a bad path fails before any table.
 refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
+# A file that is there keeps its bytes when the other one fails, and one that is not is not made.
 refuses "yawkeep-fly: cannot write missing/plot.svg: No such file or directory" --svg missing/plot.svg --csv rows.csv
-[ ! -e rows.csv ] || [ ! -s rows.csv ] || fail "rows were written although the plot could not be"
+[ ! -e rows.csv ] || fail "rows.csv was made although the plot could not be written"
+echo "the pilot's rows" >rows.csv
+refuses "yawkeep-fly: cannot write missing/plot.svg: No such file or directory" --svg missing/plot.svg --csv rows.csv
+[ "$(cat rows.csv)" = "the pilot's rows" ] || fail "rows.csv lost its bytes: $(head -c 200 rows.csv)"
+refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --svg rows.csv --csv missing/rows.csv
+[ "$(cat rows.csv)" = "the pilot's rows" ] || fail "rows.csv lost its bytes to the plot"
+# A longer file written anew holds the new text alone.
+head -c 100000 /dev/zero >plot.svg
+run --svg plot.svg --time 2
+[ $? -eq 0 ] && head -n 1 plot.svg | grep -q "^<?xml" && [ "$(tr -dc '\000' <plot.svg | wc -c)" -eq 0 ] ||
+  fail "plot.svg was not written afresh over a longer file"
 # A full disk is met only once the rows are written; it fails the run with its reason.
 if [ -w /dev/full ]; then
   refuses "yawkeep-fly: cannot write /dev/full: No space left on device" --csv /dev/full
@@ -74,10 +85,18 @@ mkdir tmp
 set -m
 TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 >/dev/null 2>&1 &
 flight=$!
-sleep 1
+# Interrupted once its scratch directory is there; killed if the interruption did not end it.
+for _ in $(seq 100); do
+  [ -n "$(ls -A tmp)" ] && break
+  sleep 0.1
+done
+[ -n "$(ls -A tmp)" ] || fail "the flight made no scratch directory to take with it"
 kill -INT "$flight"
+(sleep 20 && kill -KILL "$flight") >/dev/null 2>&1 &
+watchdog=$!
 wait "$flight" 2>/dev/null
 status=$?
+kill "$watchdog" 2>/dev/null
 set +m
 [ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
 [ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"

@@ -150,7 +150,17 @@ int main(int argc, char** argv) {
   for (const fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file && !file->Problem().empty()) {
       std::fprintf(stderr, "yawkeep-fly: %s\n", file->Problem().c_str());
+      for (fly::OutputFile* other : {svg.get(), csv.get()}) {
+        if (other) {
+          other->Discard();
+        }
+      }
       return 1;
+    }
+  }
+  for (fly::OutputFile* file : {svg.get(), csv.get()}) {
+    if (file) {
+      file->Start();
     }
   }
 
