@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include <windows.h>
 
@@ -11,6 +12,7 @@ namespace standin {
 namespace {
 
 const std::string* callbackInProgress = nullptr;
+std::function<void()> beforeCrashEnds;
 
 // The module that holds the address and the offset into it, "Yawkeep.dll+0x1a2b"; the bare
 // address outside every module.
@@ -44,6 +46,12 @@ std::string Place(const void* address) {
                                                : std::string("the stand-in host crashed");
   std::printf("%s: %s\n", where.c_str(), what.c_str());
   std::fflush(stdout);
+  if (beforeCrashEnds) {
+    try {
+      beforeCrashEnds();
+    } catch (...) {
+    }
+  }
   TerminateProcess(GetCurrentProcess(), kCrashStatus);
   std::abort();
 }
@@ -76,6 +84,8 @@ void ReportCrashes() {
   SetUnhandledExceptionFilter(ReportException);
   std::set_terminate(ReportTermination);
 }
+
+void BeforeCrashEnds(std::function<void()> action) { beforeCrashEnds = std::move(action); }
 
 CallbackInProgress::CallbackInProgress(const std::string& what) { callbackInProgress = &what; }
 

@@ -2,6 +2,7 @@
 // callback, rather than with Wine's debugger or a hang.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace standin {
@@ -11,6 +12,9 @@ constexpr int kCrashStatus = 3;
 
 // From here on a crash in the process ends the run with a report and kCrashStatus.
 void ReportCrashes();
+
+// What a crash does before it ends the run, for what must outlive the run; empty for nothing.
+void BeforeCrashEnds(std::function<void()> action);
 
 // While one lives, a crash is reported as a crash inside the callback it names; outside every
 // callback, as the host's.

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "callback_crash.h"
+
 namespace standin {
 namespace {
 
@@ -184,9 +186,12 @@ HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_
   fs::copy_file(module, folder / kModuleFile);
   WriteListing(folder);
   fs::current_path(folder);
+  // A run that crashes ends at once; the files it made are still the stand-in's.
+  BeforeCrashEnds([folder] { WriteListing(folder); });
 }
 
 HostFolder::~HostFolder() {
+  BeforeCrashEnds(nullptr);
   try {
     WriteListing(folder_);
   } catch (const std::exception& error) {
