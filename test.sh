@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build, the sanitizer build, the fuzzer for about a minute
-# with a fixed seed, and the Windows build with its checks of the DLL and its scenarios under
-# Wine. Installs what is missing.
+# with a fixed seed, and both Windows builds (x86 and x64) with their checks of the DLL and its
+# scenarios under Wine, each built twice from scratch to compare the bytes. Installs what is
+# missing.
 #
 # Each stage's whole output goes to build/logs/STAGE.log; the screen gets one line per stage,
 # the output of what failed, and a summary. The last line counts the stages that passed and

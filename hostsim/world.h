@@ -1,8 +1,8 @@
 // The stand-in host's world: scriptable focus objects and vessels, key states and loaded
 // libraries, and the trace of every call that the module makes into it.
 //
-// This part is portable C++: the Linux seam stubs and the Windows stand-in Orbiter.exe both
-// answer the module's calls through it.
+// This part is portable C++: the Linux seam stubs and, under Wine, StandInWorld.dll, to which
+// the stand-in Orbiter.exe passes the module's calls, both answer them through it.
 #pragma once
 
 #include <map>

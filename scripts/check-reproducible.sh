@@ -26,8 +26,13 @@ digests() {
 
 for tree in "${trees[@]}"; do
   echo "check-reproducible: building $preset from scratch in $tree"
-  cmake --preset "$preset" -B "$tree" -DYAWKEEP_DIST_DIR="$root/$tree/dist" >/dev/null
-  cmake --build "$tree" --target yawkeep_package >/dev/null
+  # Each tree's configure and build output goes to its build.log, shown when either fails.
+  if ! { cmake --preset "$preset" -B "$tree" -DYAWKEEP_DIST_DIR="$root/$tree/dist" &&
+    cmake --build "$tree" --target yawkeep_package; } >"$tree.build.log" 2>&1; then
+    tail -n 60 "$tree.build.log"
+    echo "check-reproducible: $preset: the build in $tree failed (all of it in $tree.build.log)" >&2
+    exit 1
+  fi
   # What a pilot gets: the installed tree as the package holds it, and the package itself.
   digests "$tree/packaging/stage" >"$tree/stage.sha256"
   digests "$tree/dist" >"$tree/dist.sha256"

@@ -25,14 +25,14 @@ if [ ${#imported[@]} -eq 0 ]; then
   echo "$(basename "$dll") imports nothing from Orbiter.exe"
   exit 1
 fi
-exported=$(grep -v '^#' "$exports" | tokens)
+exported=$(grep -v -e '^#' -e '^[[:space:]]*$' "$exports" | tokens)
 
 status=0
 for name in "${imported[@]}"; do
   # llvm-undname prints the decorated name, then its undecoration; a name it cannot undecorate
   # (one without C++ decoration, for instance) leaves the second line empty.
   undecorated=$("$undname" "$name" 2>/dev/null | sed -n 2p || true)
-  if ! grep -qxF -- "$(tokens <<<"$undecorated")" <<<"$exported"; then
+  if [ -z "$undecorated" ] || ! grep -qxF -- "$(tokens <<<"$undecorated")" <<<"$exported"; then
     echo "imported from Orbiter.exe, but not among the host's exports:"
     echo "  $name"
     echo "  ${undecorated:-(llvm-undname cannot undecorate it)}"

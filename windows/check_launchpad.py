@@ -15,6 +15,7 @@ import difflib
 import re
 import subprocess
 import sys
+import tempfile
 
 DESCRIPTION, CATEGORY = 1000, 1001
 BUFFER_SIZES = {DESCRIPTION: 1024, CATEGORY: 256}
@@ -27,7 +28,12 @@ def unescape(text):
 
 def read_strings(reader, dll):
     """The strings of the DLL by id, each as (length returned, text)."""
-    output = subprocess.run(reader + [dll], check=True, stdout=subprocess.PIPE, text=True).stdout
+    # Into a file, not a pipe: Wine's background processes hold on to a pipe for seconds after
+    # the program has exited.
+    with tempfile.TemporaryFile(mode="w+") as file:
+        subprocess.run(reader + [dll], check=True, stdout=file)
+        file.seek(0)
+        output = file.read()
     strings = {}
     for line in output.splitlines():
         number, length, text = line.split(" ", 2)

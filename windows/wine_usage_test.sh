@@ -12,7 +12,7 @@ failures=0
 expect() {
   local what=$1 status=$2 text=$3
   shift 3
-  # Into a file, not a pipe: Wine's helper processes hold on to a pipe for seconds after the
+  # Into a file, not a pipe: Wine's background processes hold on to a pipe for seconds after the
   # program has exited.
   "$wine_sh" "$@" >"$scratch/output" 2>&1
   local actual=$?
@@ -45,8 +45,12 @@ expect "--create in a folder of someone else's" 2 "wine.sh did not make" \
   failures=$((failures + 1))
 }
 # Run from the prefix's parent with the prefix's name alone: the program answers, not wine.sh.
-cd "$(dirname "$prefix")" &&
+if cd "$(dirname "$prefix")"; then
   expect "a relative prefix" 2 "usage: Orbiter.exe" "$(basename "$prefix")" "$arch" "$program"
+else
+  echo "FAILED: cannot go to the prefix's parent folder"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] && echo "wine.sh: every wrong call answered with its usage"
 exit $((failures > 0))

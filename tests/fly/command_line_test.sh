@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The flight rig's command line: values that are not numbers in range and file names that
-# cannot be written are refused before anything is flown, "-" is standard output, and an
-# interrupted run leaves no scratch directory behind.
+# cannot be written are refused before anything is flown, "-" is standard output, memory does
+# not grow with the flight's length, and an interrupted run leaves no scratch directory behind.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -77,6 +77,19 @@ grep -q "^| Rcs |" err || fail "--csv -: no table on the error stream"
 [ ! -e ./- ] || fail "--csv - wrote a file named -"
 run --svg - --time 2
 [ $? -eq 0 ] && head -n 1 out | grep -q "^<?xml" || fail "--svg - wrote no plot to standard output"
+
+# Memory stays the same however long the flight: the peak of a flight of a million steps (with
+# both outputs) is within a few megabytes of that of a flight of a hundred times fewer. A rig
+# that kept every sample peaked some 120 MB higher.
+peak_kib() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$fly" --step 0.001 "$@" \
+    --svg /dev/null --csv /dev/null
+}
+short=$(peak_kib --time 2.5) && long=$(peak_kib --time 250) || fail "a flight for the memory bound failed"
+[ $((${long:-0} - ${short:-0})) -lt 8192 ] ||
+  fail "a flight of a million steps peaked at $long KiB, one of ten thousand at $short KiB"
 
 # An interrupted flight takes its scratch directory with it, and so does one whose reader of
 # standard output goes away. Job control keeps Ctrl+C's signal from being ignored in the

@@ -209,11 +209,12 @@ void CheckInstalledFolder(const fs::path& folder) {
     }
   }
   if (!found.empty()) {
+    const std::string them = found.size() == 1 ? "it" : "them";
     throw Refusal("refusing to run in " + folder.string() + ": it holds " + Named(found) +
                   " already, which a run writes afresh (the stand-in sound library, and a log "
                   "that every case of a scenario starts anew). The stand-in host writes over "
                   "no file that it did not make: move " +
-                  (found.size() == 1 ? "it" : "them") + " away, or run in a copy of the folder.");
+                  them + " away, or run in a copy of the folder without " + them + ".");
   }
 }
 

@@ -64,7 +64,7 @@ class Case(unittest.TestCase):
 
     def run_host(self, arguments, cwd=None):
         command = [*options.host, "--sound", options.sound, *arguments, options.scenario]
-        # Files, not pipes: Wine's helper processes hold on to inherited pipes for seconds after
+        # Files, not pipes: Wine's background processes hold on to inherited pipes for seconds after
         # the program has exited.
         with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
             returncode = subprocess.run(command, cwd=cwd, stdout=stdout, stderr=stderr).returncode
