@@ -30,10 +30,10 @@ constexpr const char* kListHeading =
 constexpr const char* kModuleFile = "Modules/Plugin/Yawkeep.dll";
 // The folders of the layout, the deepest first.
 const char* const kLayoutFolders[] = {"Modules/Plugin", "Modules"};
+constexpr const char* kLogFile = "OrbiterSound_Log.txt";
 // What a run writes in its folder: the stand-in sound library, copied to where the host loads
 // the real one from, and the module's sound log.
-const char* const kFilesOfARun[] = {"Modules/Plugin/OrbiterSound.dll", "OrbiterSound_Log.txt"};
-constexpr const char* kLogFile = "OrbiterSound_Log.txt";
+const char* const kFilesOfARun[] = {"Modules/Plugin/OrbiterSound.dll", kLogFile};
 
 // Every file the stand-in makes in a folder it laid out.
 std::vector<std::string> MadeFiles() {
