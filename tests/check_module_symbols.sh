@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The module library must define the three callbacks and leave every host and Windows function
+# The module library must define the four callbacks and leave every host and Windows function
 # undefined, so that whatever links it decides who answers them.
 set -euo pipefail
 nm=$1
@@ -7,7 +7,7 @@ library=$2
 # One line a symbol: its type letter, then its demangled name.
 symbols=$("$nm" -C "$library" | sed -E 's/^[0-9a-f]* *//')
 status=0
-for callback in InitModule opcPreStep opcCloseRenderViewport; do
+for callback in InitModule opcPreStep opcCloseRenderViewport opcFocusChanged; do
   if ! grep -qxF "T $callback" <<<"$symbols"; then
     echo "callback not defined: $callback"; status=1
   fi

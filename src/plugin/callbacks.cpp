@@ -1,5 +1,6 @@
 #include "plugin/callbacks.h"
 
+#include "damper/actuators.h"
 #include "plugin/module_state.h"
 #include "plugin/step.h"
 
@@ -8,3 +9,7 @@ YAWKEEP_CALLBACK void InitModule(HINSTANCE /*hModule*/) {}
 YAWKEEP_CALLBACK void opcPreStep(double simt, double /*simdt*/, double /*mjd*/) { RunStep(simt); }
 
 YAWKEEP_CALLBACK void opcCloseRenderViewport() { ResetSession(); }
+
+YAWKEEP_CALLBACK void opcFocusChanged(OBJHANDLE /*newFocus*/, OBJHANDLE oldFocus) {
+  ReleaseVesselLeftBehind(oldFocus);
+}

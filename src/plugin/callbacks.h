@@ -1,4 +1,4 @@
-// The three functions the host calls by name.
+// The four functions the host calls by name.
 #pragma once
 
 #include "plugin/seam.h"
@@ -10,3 +10,6 @@ YAWKEEP_CALLBACK void InitModule(HINSTANCE hModule);
 YAWKEEP_CALLBACK void opcPreStep(double simt, double simdt, double mjd);
 // When the host closes its render viewport at the end of a simulation session.
 YAWKEEP_CALLBACK void opcCloseRenderViewport();
+// Between two steps, when the input focus moves from oldFocus (null when nothing had it) to
+// newFocus; both objects still exist.
+YAWKEEP_CALLBACK void opcFocusChanged(OBJHANDLE newFocus, OBJHANDLE oldFocus);

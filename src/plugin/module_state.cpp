@@ -8,4 +8,6 @@ void ResetSession() {
   moduleState.outputsReleased = 0;
   moduleState.lastModeKeyTime = 0.0;
   moduleState.modeKeyCount = 1;
+  moduleState.soundEngine = nullptr;
+  moduleState.drivenFocus = nullptr;
 }

@@ -9,14 +9,20 @@
 
 namespace {
 
-// The vessel that has the input focus, fetched anew on every step; null when the focus
-// object is missing or is no vessel.
-VESSEL* FocusVessel() {
-  OBJHANDLE focus = oapiGetFocusObject();
-  if (!focus) {
-    return nullptr;
+struct Focus {
+  OBJHANDLE object = nullptr;
+  VESSEL* vessel = nullptr;
+};
+
+// The object that has the input focus and its vessel interface, fetched anew on every step;
+// no vessel when the focus object is missing or is no vessel.
+Focus FocusVessel() {
+  Focus focus;
+  focus.object = oapiGetFocusObject();
+  if (focus.object) {
+    focus.vessel = oapiGetVesselInterface(focus.object);
   }
-  return oapiGetVesselInterface(focus);
+  return focus;
 }
 
 // Once per load the history is seeded with a reading of its own, so that the first slip rate
@@ -37,7 +43,8 @@ void RememberStep(double slip, double simt) {
 
 void RunStep(double simt) {
   PrepareAnnouncements();
-  VESSEL* vessel = FocusVessel();
+  const Focus focus = FocusVessel();
+  VESSEL* vessel = focus.vessel;
   if (!vessel) {
     return;
   }
@@ -47,6 +54,7 @@ void RunStep(double simt) {
   PollModeChord(simt);
   PollAnnounceChord(simt);
   DriveActuators(*vessel, yawCommand);
+  RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
   RememberStep(slip, simt);
 }

@@ -35,6 +35,11 @@ bool InRange(std::int32_t id, std::int32_t slot) {
 // The message of a failed connection. The identifier is cut where it would not fit.
 char messageBuffer[255];
 
+bool EveryEntryBound() {
+  return soundLibrary.loadEntry && soundLibrary.playEntry && soundLibrary.stopEntry &&
+         soundLibrary.versionEntry && soundLibrary.idEntry;
+}
+
 // Every entry point is looked up, also after one is missing; each lands in its member at once.
 bool BindEntryPoints(HMODULE library) {
   soundLibrary.loadEntry = GetProcAddress(library, "LoadMFDWaveOBSound3");
@@ -42,8 +47,7 @@ bool BindEntryPoints(HMODULE library) {
   soundLibrary.stopEntry = GetProcAddress(library, "StopMFDWave3");
   soundLibrary.versionEntry = GetProcAddress(library, "GetVersionOBSound3");
   soundLibrary.idEntry = GetProcAddress(library, "GetMFDId");
-  return soundLibrary.loadEntry && soundLibrary.playEntry && soundLibrary.stopEntry &&
-         soundLibrary.versionEntry && soundLibrary.idEntry;
+  return EveryEntryBound();
 }
 
 }  // namespace
@@ -71,6 +75,9 @@ std::int32_t ConnectMFD(const char* identifier) {
   WriteSoundLog(messageBuffer, nullptr);
   return EntryAs<IdFunction>(soundLibrary.idEntry)(identifier);
 }
+
+// A failed look-up of the library nulls its handle and leaves the entries as they were.
+bool OrbiterSoundBound() { return soundLibrary.libraryHandle && EveryEntryBound(); }
 
 std::int32_t LoadWave(std::int32_t id, std::int32_t slot, const char* fileName) {
   if (!soundLibrary.loadEntry || !fileName || !InRange(id, slot)) {

@@ -22,6 +22,10 @@ extern SoundLibraryBinding soundLibrary;
 // client id, or -1 when the library or one of its entry points is missing. Logs one entry.
 std::int32_t ConnectMFD(const char* identifier);
 
+// Whether the last ConnectMFD found the library with all five of its entry points, whatever id
+// the library then handed out.
+bool OrbiterSoundBound();
+
 // The wave calls: each returns the library's result, or 0 without a call when its entry point
 // is missing, the id lies outside 0 to 39 or the slot outside 0 to 9.
 std::int32_t LoadWave(std::int32_t id, std::int32_t slot, const char* fileName);
