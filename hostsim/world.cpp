@@ -38,6 +38,7 @@ struct World {
   std::deque<LibraryRecord> libraries;
   std::vector<Call> trace;
   std::vector<LevelCall> levels;
+  std::vector<std::string> faults;
   bool tracing = true;
 };
 
@@ -150,6 +151,8 @@ void SetFocus(const std::string& name) {
   world().focus = object;
 }
 
+void* FocusHandle() { return world().focus; }
+
 std::optional<double> ThrusterGroupLevel(const std::string& vessel, int group) {
   const ObjectRecord* object = FindObject(vessel);
   return object && object->vessel ? LevelOf(object->vessel->groupLevels, group) : std::nullopt;
@@ -209,7 +212,12 @@ const std::vector<Call>& Trace() { return world().trace; }
 void ClearTrace() {
   world().trace.clear();
   world().levels.clear();
+  world().faults.clear();
 }
+
+void RecordFault(std::string what) { world().faults.push_back(std::move(what)); }
+
+const std::vector<std::string>& Faults() { return world().faults; }
 
 const std::vector<LevelCall>& LevelCalls() { return world().levels; }
 

@@ -35,6 +35,9 @@ void QueueSlip(const std::string& vessel, double slip);
 void SetSlip(const std::string& vessel, double slip);
 // The object that has the focus; an empty name gives the focus to none.
 void SetFocus(const std::string& name);
+// The handle of the object that has the focus, null for none, as FocusObject answers it but
+// recording nothing: for the host's own look at the focus between steps.
+void* FocusHandle();
 
 // The level that the module last set on a vessel's thruster group or control surface, traced
 // or not; none while it has set none or there is no such vessel. Groups 0 to 15 and surfaces 0
@@ -65,7 +68,13 @@ void* LibraryExport(const std::string& library, const std::string& name);
 
 void Record(CallKind kind, std::string text);
 const std::vector<Call>& Trace();
+// Clears the faults too.
 void ClearTrace();
+// What a stand-in saw the module do that no host allows, whatever kinds of call are traced:
+// a call on an XRSound engine that its session's end destroyed, for instance. Kept like the
+// trace, and recorded with tracing off too.
+void RecordFault(std::string what);
+const std::vector<std::string>& Faults();
 // With tracing off no call is formatted or stored (for benchmarks).
 void SetTracing(bool on);
 bool Tracing();

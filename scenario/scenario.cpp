@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "hostsim/sound_library.h"
+#include "hostsim/xrsound_library.h"
 
 // The words of a scenario:
 //   vessel NAME [slip V...]   an object with a vessel interface, and its slip readings
@@ -34,6 +35,13 @@
 //   sound absent              no sound library in the process
 //   sound complete [id N]     the sound library with its five entry points; GetMFDId gives N
 //   sound without ENTRY [id N]  the same without one entry point
+//   xrsound absent            no XRSound add-on in the process (so each case begins)
+//   xrsound engine [unreadable FILE]
+//                             XRSound with its engine request, which hands out an engine;
+//                             LoadWav of FILE fails as for a file that cannot be read
+//   xrsound null              XRSound whose engine request answers null
+//   xrsound without GetModuleXRSoundEngineInstance
+//                             an XRSound older than the engine request
 //   log                       the lines the sound log must hold, each in double quotes, below
 //                             it; "-" when there must be no log file
 
@@ -137,6 +145,35 @@ void CheckSound(const Action& action, const std::string& where) {
   }
 }
 
+constexpr const char* kEngineRequest = "GetModuleXRSoundEngineInstance";
+
+// xrsound absent | xrsound engine [unreadable FILE] | xrsound null | xrsound without REQUEST
+XRSoundLibrary XRSoundOf(const std::vector<std::string>& words) {
+  XRSoundLibrary library;
+  library.loaded = words[0] != "absent";
+  library.exportsEngineRequest = words[0] != "without";
+  library.handsOutEngine = words[0] == "engine";
+  if (words.size() == 3) {
+    library.unreadableFile = words[2];
+  }
+  return library;
+}
+
+void CheckXRSound(const Action& action, const std::string& where) {
+  const auto& words = action.words;
+  const auto is = [&words](std::size_t count, const char* first) {
+    return words.size() == count && words[0] == first;
+  };
+  const bool valid = is(1, "absent") || is(1, "engine") || is(1, "null") ||
+                     (is(3, "engine") && words[1] == "unreadable") ||
+                     (is(2, "without") && words[1] == kEngineRequest);
+  if (!valid) {
+    Fail(where, action.line,
+         "expected: xrsound absent | xrsound engine [unreadable FILE] | xrsound null | "
+         "xrsound without GetModuleXRSoundEngineInstance");
+  }
+}
+
 constexpr const char* kToggled = "toggled";
 
 // keys [KEY...] [toggled KEY...]
@@ -187,6 +224,8 @@ void CheckAction(const Action& action, const std::string& where) {
     CheckArity(action, 1, 99, where);
   } else if (verb == "sound") {
     CheckSound(action, where);
+  } else if (verb == "xrsound") {
+    CheckXRSound(action, where);
   } else if (verb == "log") {
     CheckArity(action, 0, 0, where);
   } else if (verb == "init" || verb == "close" || verb == "load") {
@@ -238,22 +277,45 @@ bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
   return true;
 }
 
-void CallModule(const Action& action, Module& module) {
+// The host's side of a run: which object had the focus at the session's last step.
+struct Host {
+  void* lastFocus = nullptr;  // none at the start of a session
+};
+
+// Orbiter tells the module of a focus change between steps, while both objects exist.
+void TellFocusChange(Host& host, Module& module) {
+  void* focus = hostsim::FocusHandle();
+  if (focus != host.lastFocus) {
+    module.FocusChanged(focus, host.lastFocus);
+    host.lastFocus = focus;
+  }
+}
+
+void CallModule(const Action& action, Module& module, Host& host) {
   if (action.verb == "case") {
     hostsim::ResetWorld();
     std::remove(kLogFileName);
     module.SetSoundLibrary(SoundLibrary{});
+    module.SetXRSound(XRSoundLibrary{});
     module.Load();
+    host = Host{};
   } else if (action.verb == "sound") {
     module.SetSoundLibrary(SoundOf(action.words));
+  } else if (action.verb == "xrsound") {
+    module.SetXRSound(XRSoundOf(action.words));
   } else if (action.verb == "load") {
     module.Load();
+    host = Host{};
   } else if (action.verb == "init") {
     module.InitModule();
   } else if (action.verb == "step") {
+    TellFocusChange(host, module);
     module.PreStep(std::strtod(action.words[0].c_str(), nullptr), 0.0, 0.0);
   } else if (action.verb == "close") {
+    // XRSound ends its session first and destroys its engines, as the host closes down.
+    hostsim::EndXRSoundSession();
     module.CloseRenderViewport();
+    host = Host{};
   }
 }
 
@@ -371,6 +433,18 @@ Keyboard KeyboardOf(const std::vector<std::string>& words) {
   return keyboard;
 }
 
+void PutInWorld(const XRSoundLibrary& library) {
+  if (!library.loaded) {
+    hostsim::RemoveXRSound();
+    return;
+  }
+  hostsim::XRSoundOptions options;
+  options.exportsEngineRequest = library.exportsEngineRequest;
+  options.handsOutEngine = library.handsOutEngine;
+  options.unreadableFile = library.unreadableFile;
+  hostsim::InstallXRSound(options);
+}
+
 void PutInWorld(const SoundLibrary& library) {
   if (!library.loaded) {
     hostsim::RemoveSoundLibrary();
@@ -448,6 +522,7 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
   const bool logWasThere = LogIsThere();
   hostsim::ResetWorld();
   module.Load();
+  Host host;
   std::set<CallKind> shown = KindNames().at("all");
   std::string where = scenario.name;
   for (const Action& action : scenario.actions) {
@@ -482,7 +557,11 @@ std::vector<std::string> Run(const Scenario& scenario, Module& module,
       continue;
     }
     hostsim::ClearTrace();
-    CallModule(action, module);
+    CallModule(action, module, host);
+    for (const std::string& fault : hostsim::Faults()) {
+      failures.push_back(where + ":" + std::to_string(action.line) + ": " + Describe(action) +
+                         ": " + fault);
+    }
     if (!action.checked) {
       continue;
     }

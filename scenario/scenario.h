@@ -15,8 +15,15 @@
 //     -                         this step must make no call of the shown kinds
 //   close                       opcCloseRenderViewport
 //   sound complete id 3         the sound library in the process, handing out client id 3
+//   xrsound engine              the XRSound add-on in the process, handing out an engine
 //   log                         the log file's lines, each in quotes, each ending in CR LF
 //     "Orbiter Sound Log Started"
+//
+// Before a step whose focus object differs from that of the session's last step (none at the
+// start of a session), the host calls opcFocusChanged(new, old), as Orbiter does between steps
+// when the focus moves; the calls it makes are listed at the front of that step's calls.
+// At "close" the XRSound add-on ends its session, destroying its engines, and then the host
+// calls opcCloseRenderViewport. A call on a destroyed engine fails the case whatever is shown.
 //
 // A callback without indented lines is not checked. The rest of the words are listed in
 // scenario.cpp. The same scenario runs against the Linux stand-in host and the Windows build;
@@ -71,17 +78,31 @@ struct SoundLibrary {
 // entry points as the scenario asks. Every stand-in host does this behind its own library.
 void PutInWorld(const SoundLibrary& library);
 
+// The XRSound add-on that the process holds, as a scenario asks for it.
+struct XRSoundLibrary {
+  bool loaded = false;
+  bool exportsEngineRequest = true;  // false: an add-on without GetModuleXRSoundEngineInstance
+  bool handsOutEngine = true;        // false: the engine request answers null
+  std::string unreadableFile;        // a wave file that the engine cannot load; empty for none
+};
+
+void PutInWorld(const XRSoundLibrary& library);
+
 // The module under test, as the host sees it.
 class Module {
  public:
   virtual ~Module() = default;
   // Puts the stand-in sound library into the process, or takes it out.
   virtual void SetSoundLibrary(const SoundLibrary& library) = 0;
+  // Puts the stand-in XRSound add-on into the process, or takes it out.
+  virtual void SetXRSound(const XRSoundLibrary& library) = 0;
   // A fresh load of the module.
   virtual void Load() = 0;
   virtual void InitModule() = 0;
   virtual void PreStep(double simt, double simdt, double mjd) = 0;
   virtual void CloseRenderViewport() = 0;
+  // opcFocusChanged, with the world's object handles.
+  virtual void FocusChanged(void* newFocus, void* oldFocus) = 0;
 };
 
 // Runs the scenario against the module in a fresh stand-in world and returns one message for

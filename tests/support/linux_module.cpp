@@ -9,6 +9,10 @@ void LinuxModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
   scenario::PutInWorld(library);
 }
 
+void LinuxModule::SetXRSound(const scenario::XRSoundLibrary& library) {
+  scenario::PutInWorld(library);
+}
+
 void LinuxModule::Load() { hostsim::LoadModuleAfresh(); }
 
 void LinuxModule::InitModule() { ::InitModule(nullptr); }
@@ -16,6 +20,10 @@ void LinuxModule::InitModule() { ::InitModule(nullptr); }
 void LinuxModule::PreStep(double simt, double simdt, double mjd) { opcPreStep(simt, simdt, mjd); }
 
 void LinuxModule::CloseRenderViewport() { opcCloseRenderViewport(); }
+
+void LinuxModule::FocusChanged(void* newFocus, void* oldFocus) {
+  opcFocusChanged(newFocus, oldFocus);
+}
 
 const std::set<hostsim::CallKind>& EveryKind() {
   using hostsim::CallKind;

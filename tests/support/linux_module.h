@@ -11,10 +11,12 @@ namespace yawkeep_test {
 class LinuxModule : public scenario::Module {
  public:
   void SetSoundLibrary(const scenario::SoundLibrary& library) override;
+  void SetXRSound(const scenario::XRSoundLibrary& library) override;
   void Load() override;
   void InitModule() override;
   void PreStep(double simt, double simdt, double mjd) override;
   void CloseRenderViewport() override;
+  void FocusChanged(void* newFocus, void* oldFocus) override;
 };
 
 // The Linux stand-in host sees every kind of call.
