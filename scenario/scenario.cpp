@@ -305,6 +305,26 @@ std::string Describe(const Action& action) {
   return text;
 }
 
+// Every case must check something: one that checks nothing passes whatever the module does.
+// The lines before the first case are a case of their own, as the first case starts afresh.
+void CheckEveryCaseChecks(const Scenario& scenario) {
+  const auto& actions = scenario.actions;
+  if (actions.empty()) {
+    throw std::runtime_error(scenario.name + ": no case: the file checks nothing");
+  }
+  auto isCase = [](const Action& action) { return action.verb == "case"; };
+  for (auto begin = actions.begin(); begin != actions.end();) {
+    const auto end = std::find_if(begin + 1, actions.end(), isCase);
+    if (std::none_of(begin, end, [](const Action& action) { return action.checked; })) {
+      const std::string what = isCase(*begin) ? "case '" + Describe(*begin).substr(5) + "' checks"
+                                              : "the lines before the first case check";
+      Fail(scenario.name, begin->line,
+           what + " nothing: list the calls of a callback below it ('-' for none), or a log");
+    }
+    begin = end;
+  }
+}
+
 std::string Listing(const std::vector<std::string>& calls) {
   if (calls.empty()) {
     return "    (no call)\n";
@@ -429,6 +449,7 @@ Scenario Parse(std::istream& text, const std::string& name) {
       Fail(name, action.line, "log without the lines it must hold (\"-\" for no file)");
     }
   }
+  CheckEveryCaseChecks(scenario);
   return scenario;
 }
 
