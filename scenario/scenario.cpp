@@ -196,6 +196,19 @@ void CheckAction(const Action& action, const std::string& where) {
   }
 }
 
+// The focus goes to an object that a line of the case made, or to none: the stand-in world
+// would make a vessel for any other name.
+void CheckFocus(const Action& action, std::set<std::string>& made, const std::string& where) {
+  if (action.verb == "case") {
+    made.clear();
+  } else if (action.verb == "vessel" || action.verb == "object") {
+    made.insert(action.words[0]);
+  } else if (action.verb == "focus" && action.words[0] != "none" && !made.count(action.words[0])) {
+    Fail(where, action.line,
+         "focus on " + action.words[0] + ", which no vessel or object line of the case made");
+  }
+}
+
 void SetSlips(const std::string& vessel, const std::vector<std::string>& values) {
   hostsim::SetSlip(vessel, std::strtod(values.front().c_str(), nullptr));
   for (std::size_t i = 1; i < values.size(); ++i) {
@@ -406,6 +419,7 @@ Scenario Parse(std::istream& text, const std::string& name) {
   Scenario scenario;
   scenario.name = name;
   int lineNumber = 0;
+  std::set<std::string> made;
   for (std::string raw; std::getline(text, raw);) {
     ++lineNumber;
     const std::string line = Trim(raw.substr(0, raw.find('#')));
@@ -442,6 +456,7 @@ Scenario Parse(std::istream& text, const std::string& name) {
     action.words.assign(words.begin() + 1, words.end());
     action.line = lineNumber;
     CheckAction(action, name);
+    CheckFocus(action, made, name);
     scenario.actions.push_back(std::move(action));
   }
   for (const Action& action : scenario.actions) {

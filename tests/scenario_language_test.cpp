@@ -203,6 +203,25 @@ TEST(ScenarioParser, RefusesACaseThatChecksNothing) {
   }
 }
 
+// The focus goes only to an object that the case made; "none" is no object.
+TEST(ScenarioParser, RefusesAFocusOnAnObjectThatTheCaseDidNotMake) {
+  struct {
+    const char* text;
+    const char* message;  // empty when the text is a scenario
+  } cases[] = {
+      {"focus Z\nstep 0.1\n  -\n", "inline:1: focus on Z, which no vessel or object line"},
+      {"vessel A\nfocus B\nstep 0.1\n  -\n", "inline:2: focus on B,"},
+      // Each case starts with an empty world.
+      {"case one\nvessel A\nstep 0.1\n  -\ncase two\nfocus A\nstep 0.1\n  -\n",
+       "inline:6: focus on A,"},
+      {"vessel A\nfocus A\nobject Moon\nfocus Moon\nfocus none\nstep 0.1\n  -\n", ""},
+      {"case one\nvessel A\nload\nclose\nfocus A\nstep 0.1\n  -\n", ""},
+  };
+  for (const auto& c : cases) {
+    ExpectParse(c.text, c.message);
+  }
+}
+
 TEST(ScenarioTrace, ComparesNumbersByValue) {
   struct {
     const char* expected;
