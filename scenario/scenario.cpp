@@ -58,6 +58,7 @@ const std::map<std::string, std::set<CallKind>>& KindNames() {
 }
 
 constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's
 
 bool IsCallback(const std::string& verb) {
   return verb == "init" || verb == "step" || verb == "close";
@@ -422,6 +423,10 @@ Scenario Parse(std::istream& text, const std::string& name) {
   std::set<std::string> made;
   for (std::string raw; std::getline(text, raw);) {
     ++lineNumber;
+    // A file saved with a byte-order mark: the mark is no word.
+    if (lineNumber == 1 && raw.rfind(kByteOrderMark, 0) == 0) {
+      raw.erase(0, std::char_traits<char>::length(kByteOrderMark));
+    }
     const std::string line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) {
       continue;

@@ -222,6 +222,25 @@ TEST(ScenarioParser, RefusesAFocusOnAnObjectThatTheCaseDidNotMake) {
   }
 }
 
+// A file saved with a byte-order mark reads as the same file without it; the mark anywhere
+// else is no word of the language.
+TEST(ScenarioParser, SkipsALeadingByteOrderMark) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  const std::string text = "case one\nvessel A slip 0.05\nfocus A\nstep 0.1\n  -\n";
+  for (const std::string& marked : {kMark + text, kMark + "# a comment\n" + text}) {
+    SCOPED_TRACE(marked);
+    std::istringstream stream(marked);
+    const scenario::Scenario script = scenario::Parse(stream, "inline");
+    ASSERT_FALSE(script.actions.empty());
+    EXPECT_EQ(script.actions.back().verb, "step");
+    const auto& first = script.actions.front();
+    EXPECT_EQ(first.verb, "case");
+    EXPECT_EQ(first.line, marked == kMark + text ? 1 : 2);
+  }
+  EXPECT_EQ(ParseError(text + kMark + "step 0.2\n  -\n"),
+            "inline:6: unknown word: " + kMark + "step");
+}
+
 TEST(ScenarioTrace, ComparesNumbersByValue) {
   struct {
     const char* expected;
