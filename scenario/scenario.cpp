@@ -66,6 +66,7 @@ const std::map<std::string, std::set<CallKind>>& KindNames() {
 }
 
 constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's
 
 bool IsCallback(const std::string& verb) {
   return verb == "init" || verb == "step" || verb == "close";
@@ -235,6 +236,19 @@ void CheckAction(const Action& action, const std::string& where) {
   }
 }
 
+// The focus goes to an object that a line of the case made, or to none: the stand-in world
+// would make a vessel for any other name.
+void CheckFocus(const Action& action, std::set<std::string>& made, const std::string& where) {
+  if (action.verb == "case") {
+    made.clear();
+  } else if (action.verb == "vessel" || action.verb == "object") {
+    made.insert(action.words[0]);
+  } else if (action.verb == "focus" && action.words[0] != "none" && !made.count(action.words[0])) {
+    Fail(where, action.line,
+         "focus on " + action.words[0] + ", which no vessel or object line of the case made");
+  }
+}
+
 void SetSlips(const std::string& vessel, const std::vector<std::string>& values) {
   hostsim::SetSlip(vessel, std::strtod(values.front().c_str(), nullptr));
   for (std::size_t i = 1; i < values.size(); ++i) {
@@ -367,6 +381,26 @@ std::string Describe(const Action& action) {
   return text;
 }
 
+// Every case must check something: one that checks nothing passes whatever the module does.
+// The lines before the first case are a case of their own, as the first case starts afresh.
+void CheckEveryCaseChecks(const Scenario& scenario) {
+  const auto& actions = scenario.actions;
+  if (actions.empty()) {
+    throw std::runtime_error(scenario.name + ": no case: the file checks nothing");
+  }
+  auto isCase = [](const Action& action) { return action.verb == "case"; };
+  for (auto begin = actions.begin(); begin != actions.end();) {
+    const auto end = std::find_if(begin + 1, actions.end(), isCase);
+    if (std::none_of(begin, end, [](const Action& action) { return action.checked; })) {
+      const std::string what = isCase(*begin) ? "case '" + Describe(*begin).substr(5) + "' checks"
+                                              : "the lines before the first case check";
+      Fail(scenario.name, begin->line,
+           what + " nothing: list the calls of a callback below it ('-' for none), or a log");
+    }
+    begin = end;
+  }
+}
+
 std::string Listing(const std::vector<std::string>& calls) {
   if (calls.empty()) {
     return "    (no call)\n";
@@ -460,8 +494,13 @@ Scenario Parse(std::istream& text, const std::string& name) {
   Scenario scenario;
   scenario.name = name;
   int lineNumber = 0;
+  std::set<std::string> made;
   for (std::string raw; std::getline(text, raw);) {
     ++lineNumber;
+    // A file saved with a byte-order mark: the mark is no word.
+    if (lineNumber == 1 && raw.rfind(kByteOrderMark, 0) == 0) {
+      raw.erase(0, std::char_traits<char>::length(kByteOrderMark));
+    }
     const std::string line = Trim(raw.substr(0, raw.find('#')));
     if (line.empty()) {
       continue;
@@ -496,6 +535,7 @@ Scenario Parse(std::istream& text, const std::string& name) {
     action.words.assign(words.begin() + 1, words.end());
     action.line = lineNumber;
     CheckAction(action, name);
+    CheckFocus(action, made, name);
     scenario.actions.push_back(std::move(action));
   }
   for (const Action& action : scenario.actions) {
@@ -503,6 +543,7 @@ Scenario Parse(std::istream& text, const std::string& name) {
       Fail(name, action.line, "log without the lines it must hold (\"-\" for no file)");
     }
   }
+  CheckEveryCaseChecks(scenario);
   return scenario;
 }
 

@@ -25,9 +25,11 @@
 // At "close" the XRSound add-on ends its session, destroying its engines, and then the host
 // calls opcCloseRenderViewport. A call on a destroyed engine fails the case whatever is shown.
 //
-// A callback without indented lines is not checked. The rest of the words are listed in
-// scenario.cpp. The same scenario runs against the Linux stand-in host and the Windows build;
-// each compares only the kinds of call it can observe.
+// A callback without indented lines is not checked, but every case must check something: the
+// calls of a callback ("-" for none) or a log. The lines before the first case, if any, are a
+// case of their own. The focus goes to an object that a line of the case made, or to none. The
+// rest of the words are listed in scenario.cpp. The same scenario runs against the Linux
+// stand-in host and the Windows build; each compares only the kinds of call it can observe.
 #pragma once
 
 #include <iosfwd>

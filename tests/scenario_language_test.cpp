@@ -21,6 +21,25 @@ std::vector<std::string> RunText(const std::string& text) {
   return scenario::Run(script, module, yawkeep_test::EveryKind());
 }
 
+// The parser's message for the text; empty when it reads the text as a scenario.
+std::string ParseError(const std::string& text) {
+  std::istringstream stream(text);
+  try {
+    scenario::Parse(stream, "inline");
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// Expects the parser to refuse the text with a message that begins with the one given, or to
+// read it when that is empty.
+void ExpectParse(const std::string& text, const std::string& message) {
+  SCOPED_TRACE(text);
+  const std::string error = ParseError(text);
+  EXPECT_EQ(message.empty() ? error : error.substr(0, message.size()), message) << error;
+}
+
 const char* kFirstStep =
     "vessel A slip 0.05\n"
     "focus A\n"
@@ -73,7 +92,11 @@ TEST(ScenarioRunner, StartsEachCaseInAnEmptyWorldAndAFreshLoad) {
   EXPECT_TRUE(RunText("case one\n"
                       "vessel A slip 0.05\n"
                       "focus A\n"
+                      "show levels\n"
                       "step 0.1\n"
+                      "  A.SetThrusterGroupLevel(5, 0)\n"
+                      "  A.SetThrusterGroupLevel(6, 0)\n"
+                      "  A.SetControlSurfaceLevel(1, 0)\n"
                       "case two\n"
                       "show focus levels\n"
                       "step 0.2\n"
@@ -96,6 +119,12 @@ TEST(ScenarioRunner, RemovesOnlyTheLogThatItsRunMade) {
       "vessel A slip 0.05\n"
       "focus A\n"
       "step 0.1\n"
+      "log\n"
+      "  \"Orbiter Sound Log Started\"\n"
+      "  \"*****************************\"\n"
+      "  \"\"\n"
+      "  \"ERR01= ConnectMFD: - Yawkeep_28_03_2013_ternvik - Unable to connect to OrbiterSound "
+      "3.5 - not installed or activated\"\n"
       "case two\n"
       "log\n"
       "  -\n";
@@ -124,24 +153,92 @@ TEST(ScenarioRunner, RemovesOnlyTheLogThatItsRunMade) {
   }
 }
 
+// Each mistake is refused for its own reason, at its own line.
 TEST(ScenarioParser, NamesTheLineOfAMistake) {
-  const char* mistakes[] = {
-      "step\n",                          // no time
-      "step soon\n",                     // not a number
-      "keys RCONTROL F13\n",             // unknown key
-      "keys F11 toggled\n",              // 'toggled' with no key after it
-      "keys toggled F13\n",              // unknown toggled key
-      "keys toggled F11 toggled F12\n",  // 'toggled' twice
-      "show everything\n",               // unknown kind
-      "  A.GetSlipAngle()\n",            // an expectation with no callback before it
-      "fly 1\n",                         // unknown word
-      "vessel A 0.1\n",                  // readings without 'slip'
-      "step 1\n  -\n  A.SetThrusterGroupLevel(5, 0)\n",  // a call after 'no call'
+  struct {
+    const char* text;
+    const char* message;
+  } mistakes[] = {
+      {"step\n", "inline:1: wrong number of words after 'step'"},
+      {"step soon\n", "inline:1: not a number: soon"},
+      {"keys RCONTROL F13\n", "inline:1: unknown key: F13"},
+      {"keys F11 toggled\n", "inline:1: expected: keys [KEY...] [toggled KEY...]"},
+      {"keys toggled F13\n", "inline:1: unknown key: F13"},
+      {"keys toggled F11 toggled F12\n", "inline:1: expected: keys [KEY...] [toggled KEY...]"},
+      {"show everything\n", "inline:1: unknown kind of call: everything"},
+      {"  A.GetSlipAngle()\n", "inline:1: an expectation must follow"},
+      {"fly 1\n", "inline:1: unknown word: fly"},
+      {"vessel A 0.1\n", "inline:1: expected: vessel NAME [slip V...]"},
+      {"step 1\n  -\n  A.SetThrusterGroupLevel(5, 0)\n", "inline:3: an expected call after '-'"},
   };
-  for (const char* mistake : mistakes) {
-    std::istringstream stream(mistake);
-    EXPECT_THROW(scenario::Parse(stream, "inline"), std::runtime_error) << mistake;
+  for (const auto& mistake : mistakes) {
+    ExpectParse(mistake.text, mistake.message);
   }
+}
+
+// A case that checks nothing passes whatever the module does, so it cannot be a test; nor can
+// a file without a case.
+TEST(ScenarioParser, RefusesACaseThatChecksNothing) {
+  struct {
+    const char* text;
+    const char* message;  // empty when the text is a scenario
+  } cases[] = {
+      {"", "inline: no case: the file checks nothing"},
+      {"# a comment, and nothing else\n\n", "inline: no case: the file checks nothing"},
+      {"step 0.1\n", "inline:1: the lines before the first case check nothing"},
+      {"vessel A slip 0.05\nfocus A\nshow levels\nstep 0.1\nclose\n",
+       "inline:1: the lines before the first case check nothing"},
+      {"case one\nvessel A\nfocus A\nstep 0.1\n", "inline:1: case 'one' checks nothing"},
+      {"case one\nstep 0.1\n  -\n# the second case\ncase two: no check\nstep 0.2\nclose\n",
+       "inline:5: case 'two: no check' checks nothing"},
+      // The lines before the first case are a case of their own: the first case starts afresh.
+      {"sound complete id 3\ncase one\nstep 0.1\n  -\n",
+       "inline:1: the lines before the first case check nothing"},
+      {"step 0.1\n  -\n", ""},
+      {"case one\nstep 0.1\nclose\n  -\n", ""},
+      {"case one\nlog\n  -\ncase two\nstep 0.1\nlog\n  \"Orbiter Sound Log Started\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    ExpectParse(c.text, c.message);
+  }
+}
+
+// The focus goes only to an object that the case made; "none" is no object.
+TEST(ScenarioParser, RefusesAFocusOnAnObjectThatTheCaseDidNotMake) {
+  struct {
+    const char* text;
+    const char* message;  // empty when the text is a scenario
+  } cases[] = {
+      {"focus Z\nstep 0.1\n  -\n", "inline:1: focus on Z, which no vessel or object line"},
+      {"vessel A\nfocus B\nstep 0.1\n  -\n", "inline:2: focus on B,"},
+      // Each case starts with an empty world.
+      {"case one\nvessel A\nstep 0.1\n  -\ncase two\nfocus A\nstep 0.1\n  -\n",
+       "inline:6: focus on A,"},
+      {"vessel A\nfocus A\nobject Moon\nfocus Moon\nfocus none\nstep 0.1\n  -\n", ""},
+      {"case one\nvessel A\nload\nclose\nfocus A\nstep 0.1\n  -\n", ""},
+  };
+  for (const auto& c : cases) {
+    ExpectParse(c.text, c.message);
+  }
+}
+
+// A file saved with a byte-order mark reads as the same file without it; the mark anywhere
+// else is no word of the language.
+TEST(ScenarioParser, SkipsALeadingByteOrderMark) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  const std::string text = "case one\nvessel A slip 0.05\nfocus A\nstep 0.1\n  -\n";
+  for (const std::string& marked : {kMark + text, kMark + "# a comment\n" + text}) {
+    SCOPED_TRACE(marked);
+    std::istringstream stream(marked);
+    const scenario::Scenario script = scenario::Parse(stream, "inline");
+    ASSERT_FALSE(script.actions.empty());
+    EXPECT_EQ(script.actions.back().verb, "step");
+    const auto& first = script.actions.front();
+    EXPECT_EQ(first.verb, "case");
+    EXPECT_EQ(first.line, marked == kMark + text ? 1 : 2);
+  }
+  EXPECT_EQ(ParseError(text + kMark + "step 0.2\n  -\n"),
+            "inline:6: unknown word: " + kMark + "step");
 }
 
 TEST(ScenarioTrace, ComparesNumbersByValue) {

@@ -4,14 +4,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "support/resource_watch.h"
+#include "support/starting_directory_log.h"
 
 namespace {
 
@@ -100,6 +103,9 @@ void RunWatched(const HostStep& step, ResourceCounts& total) {
 }
 
 TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
+  const yawkeep_test::StartingDirectoryLog startingLog;
+  // The first step of each session writes the sound log.
+  hostsim::ScratchDirectory workingDirectory;
   hostsim::LoadModuleAfresh();
   hostsim::ResetWorld();
   // The trace is the stand-in host's and allocates; the module's steps are what is watched.
@@ -124,6 +130,8 @@ TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
     hostsim::SetFocus("A");
   }
   hostsim::SetTracing(true);
+  EXPECT_TRUE(std::filesystem::exists(workingDirectory.path() / "OrbiterSound_Log.txt"));
+  EXPECT_EQ(startingLog.Change(), "");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // vessel can respond to it with the trace switched off.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
+#include "support/starting_directory_log.h"
 
 namespace {
 
@@ -17,7 +20,15 @@ class WorldLevelsTest : public testing::Test {
     hostsim::ResetWorld();
     hostsim::SetFocus("A");
   }
-  void TearDown() override { hostsim::SetTracing(true); }
+  void TearDown() override {
+    hostsim::SetTracing(true);
+    EXPECT_EQ(startingLog.Change(), "");
+  }
+
+  // Taken before the scratch directory becomes the working directory.
+  const yawkeep_test::StartingDirectoryLog startingLog;
+  // The first step of a session writes the sound log.
+  hostsim::ScratchDirectory workingDirectory;
 };
 
 // Holds the mode chord for one step at simt, then lets it go.
@@ -55,6 +66,7 @@ TEST_F(WorldLevelsTest, KeepsTheLastLevelsWithTheTraceOff) {
   EXPECT_EQ(hostsim::ThrusterGroupLevel("A", 5), 0.0);
   EXPECT_EQ(hostsim::ThrusterGroupLevel("A", 6), 0.4);
   EXPECT_EQ(hostsim::ControlSurfaceLevel("A", 1), 0.4);
+  EXPECT_TRUE(std::filesystem::exists(workingDirectory.path() / "OrbiterSound_Log.txt"));
 }
 
 TEST_F(WorldLevelsTest, GroupsAndSurfacesAreKeptApart) {

@@ -2,15 +2,40 @@
 // two differ by nothing but the module's own work; and a steady step is the same every time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "flight.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "steady_step.h"
+#include "support/starting_directory_log.h"
 
 namespace {
+
+// Every test prepares a fresh session, whose first step writes the sound log: the program runs
+// in a scratch directory, and leaves the log of the directory it started in as it was.
+class InScratchDirectory : public testing::Environment {
+ public:
+  void SetUp() override {
+    startingLog_ = std::make_unique<yawkeep_test::StartingDirectoryLog>();
+    workingDirectory_ = std::make_unique<hostsim::ScratchDirectory>();
+  }
+  void TearDown() override {
+    workingDirectory_.reset();
+    EXPECT_EQ(startingLog_->Change(), "");
+  }
+
+ private:
+  std::unique_ptr<yawkeep_test::StartingDirectoryLog> startingLog_;
+  std::unique_ptr<hostsim::ScratchDirectory> workingDirectory_;
+};
+
+testing::Environment* const inScratchDirectory =
+    testing::AddGlobalTestEnvironment(new InScratchDirectory);
 
 std::vector<std::string> TraceOf(void (*makeCalls)()) {
   hostsim::ClearTrace();
