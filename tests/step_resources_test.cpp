@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "support/resource_watch.h"
@@ -100,6 +101,8 @@ void RunWatched(const HostStep& step, ResourceCounts& total) {
 }
 
 TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
+  // Each session's first step logs its connection attempt in the working directory.
+  const hostsim::ScratchDirectory workingDirectory;
   hostsim::LoadModuleAfresh();
   hostsim::ResetWorld();
   // The trace is the stand-in host's and allocates; the module's steps are what is watched.
