@@ -11,6 +11,7 @@
 #include "hostsim/module_load.h"
 #include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
+#include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
 #include "support/resource_watch.h"
 
@@ -100,7 +101,13 @@ void RunWatched(const HostStep& step, ResourceCounts& total) {
   total.fileOpens += counts.fileOpens;
 }
 
-TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
+// The sound add-on in the process: none, or XRSound, whose engine the module then calls on
+// every announcement.
+enum class SoundAddOn { None, XRSound };
+
+class StepResourcesTest : public testing::TestWithParam<SoundAddOn> {};
+
+TEST_P(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
   // Each session's first step logs its connection attempt in the working directory.
   const hostsim::ScratchDirectory workingDirectory;
   hostsim::LoadModuleAfresh();
@@ -111,6 +118,9 @@ TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
   hostsim::AddVessel("B");
   hostsim::AddObject("beacon");
   hostsim::SetFocus("A");
+  if (GetParam() == SoundAddOn::XRSound) {
+    hostsim::InstallXRSound(hostsim::XRSoundOptions{});
+  }
   InitModule(nullptr);
 
   for (double sessionStart : {0.0, 1000.0}) {
@@ -123,10 +133,20 @@ TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
     }
     EXPECT_EQ(total.allocations, 0);
     EXPECT_EQ(total.fileOpens, 0);
+    // XRSound ends its session, destroying its engines, before the module's callback.
+    hostsim::EndXRSoundSession();
     opcCloseRenderViewport();
     hostsim::SetFocus("A");
   }
+  EXPECT_EQ(hostsim::Faults(), std::vector<std::string>{});
+  hostsim::RemoveXRSound();
   hostsim::SetTracing(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundAddOns, StepResourcesTest,
+                         testing::Values(SoundAddOn::None, SoundAddOn::XRSound),
+                         [](const testing::TestParamInfo<SoundAddOn>& info) {
+                           return info.param == SoundAddOn::None ? "None" : "XRSound";
+                         });
 
 }  // namespace
