@@ -3,10 +3,38 @@
 #include "flight.h"
 #include "hostsim/module_load.h"
 #include "hostsim/world.h"
+#include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
 #include "plugin/seam.h"
 
 namespace bench {
+
+// XRSound's engine as the floor calls it: the add-on's interface, declared here on its own,
+// slot for slot, so that the floor's PlayWav is the same virtual call as the module's. It has
+// external linkage, so that the compiler cannot conclude that no object has this type.
+enum class XRSoundPlayback : int {};
+
+class XRSoundEngine {
+ public:
+  virtual float GetVersion() const = 0;
+  virtual bool LoadWav(int soundID, const char* fileName, XRSoundPlayback type) = 0;
+  virtual bool PlayWav(int soundID, bool loop, float volume) = 0;
+  virtual bool StopWav(int soundID) = 0;
+  virtual bool IsWavPlaying(int soundID) = 0;
+  virtual bool SetPaused(int soundID, bool paused) = 0;
+  virtual bool IsPaused(int soundID) = 0;
+  virtual bool SetDefaultSoundEnabled(int soundID, bool enabled) = 0;
+  virtual bool GetDefaultSoundEnabled(int soundID) = 0;
+  virtual bool SetDefaultSoundGroupFolder(int soundID, const char* folder) = 0;
+  virtual const char* GetDefaultSoundGroupFolder(int soundID) const = 0;
+  virtual bool IsDefaultSound(int soundID) const = 0;
+  virtual bool IsDefaultSoundGroup(int soundID) const = 0;
+  virtual bool IsDefaultSoundOrGroup(int soundID) const = 0;
+
+ protected:
+  ~XRSoundEngine() = default;
+};
+
 namespace {
 
 constexpr const char* kVessel = "A";
@@ -16,7 +44,43 @@ constexpr double kSettling = 2.0;
 constexpr double kGroupLevel = 0.4;
 constexpr double kRudderLevel = -0.4;
 
+// The announcing session: the module's name with XRSound, the voice of Rcs and its volume.
+constexpr const char* kXRSoundName = "Yawkeep";
+constexpr int kRcsVoice = 1;
+constexpr float kFullVolume = 1.0f;
+
+// The engine that XRSound handed the module in the announcing session.
+XRSoundEngine* announcingEngine = nullptr;
+
 void Step(double simt) { opcPreStep(simt, kStepLength, 0.0); }
+
+void StartSteadySession() {
+  hostsim::LoadModuleAfresh();
+  hostsim::ResetWorld();
+  hostsim::SetTracing(false);
+  hostsim::AddVessel(kVessel);
+  hostsim::SetFocus(kVessel);
+  hostsim::SetSlip(kVessel, kSteadySlip);
+  InitModule(nullptr);
+}
+
+// Flies on from the step with this index until every step is alike; returns the time of the
+// next step.
+double Settle(long index) {
+  const long settled = index + static_cast<long>(kSettling / kStepLength);
+  for (; index < settled; ++index) {
+    Step(fly::StepTime(index, kStepLength));
+  }
+  return fly::StepTime(index, kStepLength);
+}
+
+// The engine that the add-on hands out in this session, asked for as the module asks: the same
+// one that the module holds.
+XRSoundEngine* SessionEngine() {
+  using EngineRequest = XRSoundEngine* (*)(const char*);
+  void* request = hostsim::LibraryExport("XRSound.dll", "GetModuleXRSoundEngineInstance");
+  return request ? reinterpret_cast<EngineRequest>(request)(kXRSoundName) : nullptr;
+}
 
 // The floor's pieces, small enough to be inlined: the focus look-up, the slip reading and the
 // first key poll of each chord; the release stage; the levels for the steady command.
@@ -25,6 +89,18 @@ const VESSEL* ReadStep() {
   vessel->GetSlipAngle();
   GetKeyState(VK_RCONTROL);
   GetKeyState(VK_RCONTROL);
+  return vessel;
+}
+
+// The same with Right Ctrl + F12 held: the mode chord's F11 and the announce chord's F12 are
+// asked for too.
+const VESSEL* ReadAnnouncingStep() {
+  const VESSEL* vessel = oapiGetVesselInterface(oapiGetFocusObject());
+  vessel->GetSlipAngle();
+  GetKeyState(VK_RCONTROL);
+  GetKeyState(VK_F11);
+  GetKeyState(VK_RCONTROL);
+  GetKeyState(VK_F12);
   return vessel;
 }
 
@@ -46,19 +122,20 @@ void DriveRudder(const VESSEL* vessel) {
 }  // namespace
 
 double PrepareSteadySession(DamperMode mode) {
-  hostsim::LoadModuleAfresh();
-  hostsim::ResetWorld();
-  hostsim::SetTracing(false);
-  hostsim::AddVessel(kVessel);
-  hostsim::SetFocus(kVessel);
-  hostsim::SetSlip(kVessel, kSteadySlip);
-  InitModule(nullptr);
-  long index = fly::SelectMode(mode, kStepLength, 0, Step);
-  const long settled = index + static_cast<long>(kSettling / kStepLength);
-  for (; index < settled; ++index) {
-    Step(fly::StepTime(index, kStepLength));
-  }
-  return fly::StepTime(index, kStepLength);
+  StartSteadySession();
+  return Settle(fly::SelectMode(mode, kStepLength, 0, Step));
+}
+
+double PrepareAnnouncingSession() {
+  StartSteadySession();
+  // In the process before the session's first step, which asks for the engine.
+  hostsim::InstallXRSound(hostsim::XRSoundOptions{});
+  const long index = fly::SelectMode(Rcs, kStepLength, 0, Step);
+  hostsim::SetKeyDown(VK_RCONTROL, true);
+  hostsim::SetKeyDown(VK_F12, true);
+  const double next = Settle(index);
+  announcingEngine = SessionEngine();
+  return next;
 }
 
 void FloorReleased() { ReadStep(); }
@@ -82,6 +159,16 @@ void FloorRudderAndRcs() {
   DriveRudder(vessel);
 }
 
+// The engine is the stand-in's own class, reached through this declaration of its interface as
+// the module reaches it through its own; the sanitizer's check of the dynamic type would take
+// the two declarations for a wrong type.
+[[gnu::no_sanitize("vptr")]] void FloorRcsAnnounced() {
+  const VESSEL* vessel = ReadAnnouncingStep();
+  announcingEngine->PlayWav(kRcsVoice, false, kFullVolume);
+  Release(vessel);
+  DriveThrusters(vessel);
+}
+
 Floor FloorFor(DamperMode mode) {
   switch (mode) {
     case Rcs:
@@ -95,6 +182,17 @@ Floor FloorFor(DamperMode mode) {
       break;
   }
   return FloorReleased;
+}
+
+std::vector<SteadyFlight> SteadyFlights() {
+  std::vector<SteadyFlight> flights;
+  for (const DamperMode mode : {Unset, Rcs, RudderOnly, RudderAndRcs, Off}) {
+    flights.push_back(SteadyFlight{fly::ModeName(mode),
+                                   [mode] { return PrepareSteadySession(mode); }, FloorFor(mode)});
+  }
+  flights.push_back(
+      SteadyFlight{"Rcs + F12 (XRSound)", PrepareAnnouncingSession, FloorRcsAnnounced});
+  return flights;
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 // yawkeep-bench: the cost of one opcPreStep in each mode on the stand-in host with its trace
-// off, against the floor of the same host calls made without the module, and their ratio.
+// off, and of one in Rcs that plays the mode's voice through XRSound, each against the floor of
+// the same host and engine calls made without the module, and their ratio.
 //
 // The module and its floor are timed in alternating batches of steps inside one benchmark, so
 // that both meet the same state of the machine, and the fastest batch of each stands for it:
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "flight.h"
 #include "hostsim/scratch_directory.h"
 #include "plugin/callbacks.h"
 #include "steady_step.h"
@@ -29,18 +29,13 @@ constexpr int kBatch = 200;
 
 using Clock = std::chrono::steady_clock;
 
-const std::vector<DamperMode>& BenchedModes() {
-  static const std::vector<DamperMode> modes = {Unset, Rcs, RudderOnly, RudderAndRcs, Off};
-  return modes;
-}
-
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 // The benchmark's own time is that of a batch of module steps; the counters give the fastest
 // batch of module steps and of floor steps, per step, and their ratio.
-void StepAgainstFloor(benchmark::State& state, DamperMode mode) {
-  double simt = bench::PrepareSteadySession(mode);
-  const bench::Floor floor = bench::FloorFor(mode);
+void StepAgainstFloor(benchmark::State& state, const bench::SteadyFlight& flight) {
+  double simt = flight.prepare();
+  const bench::Floor floor = flight.floor;
   double fastestModule = std::numeric_limits<double>::infinity();
   double fastestFloor = std::numeric_limits<double>::infinity();
   for (auto _ : state) {
@@ -121,9 +116,8 @@ std::string RatioTable(const std::vector<Measured>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (DamperMode mode : BenchedModes()) {
-    benchmark::RegisterBenchmark((std::string("step/") + fly::ModeName(mode)).c_str(),
-                                 StepAgainstFloor, mode)
+  for (const bench::SteadyFlight& flight : bench::SteadyFlights()) {
+    benchmark::RegisterBenchmark(("step/" + flight.name).c_str(), StepAgainstFloor, flight)
         ->UseManualTime();
   }
   benchmark::Initialize(&argc, argv);

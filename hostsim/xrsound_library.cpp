@@ -95,18 +95,32 @@ std::string Quoted(const char* text) { return text ? "\"" + std::string(text) + 
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-// Whether the call goes to this session's engine; records a fault where it does not.
-bool Alive(int engine, const std::string& call) {
-  if (engine != 0 && engine == addOn().currentEngine) {
-    return true;
-  }
+void RecordDestroyedEngineCall(const std::string& call) {
   RecordFault(call + " on an XRSound engine that its session's end destroyed");
-  return false;
 }
 
-bool Answer(int engine, const std::string& call, bool result) {
-  const bool alive = Alive(engine, call);
-  Record(CallKind::Sound, call + " = " + Bool(alive && result));
+bool IsCurrent(int engine) { return engine != 0 && engine == addOn().currentEngine; }
+
+// Whether the call goes to this session's engine; records a fault where it does not.
+bool Alive(int engine, const std::string& call) {
+  const bool alive = IsCurrent(engine);
+  if (!alive) {
+    RecordDestroyedEngineCall(call);
+  }
+  return alive;
+}
+
+// The engine's answer, and its trace line. The call's text is made only where it is kept, as
+// the world's other answers do, so that with tracing off a call costs what XRSound's would.
+template <typename CallText>
+bool Answer(int engine, const CallText& call, bool result) {
+  const bool alive = IsCurrent(engine);
+  if (!alive) {
+    RecordDestroyedEngineCall(call());
+  }
+  if (Tracing()) {
+    Record(CallKind::Sound, call() + " = " + Bool(alive && result));
+  }
   return alive && result;
 }
 
@@ -156,10 +170,13 @@ int RequestXRSoundEngine(const char* moduleName) {
 
 bool XRSoundLoadWav(int engine, int soundID, const char* fileName, int playbackType) {
   const bool readable = fileName && addOn().options.unreadableFile != fileName;
-  const bool loaded = Answer(engine,
-                             "LoadWav(" + std::to_string(soundID) + ", " + Quoted(fileName) + ", " +
-                                 std::to_string(playbackType) + ")",
-                             readable);
+  const bool loaded = Answer(
+      engine,
+      [&] {
+        return "LoadWav(" + std::to_string(soundID) + ", " + Quoted(fileName) + ", " +
+               std::to_string(playbackType) + ")";
+      },
+      readable);
   if (loaded) {
     addOn().loaded.insert(soundID);
   }
@@ -167,14 +184,18 @@ bool XRSoundLoadWav(int engine, int soundID, const char* fileName, int playbackT
 }
 
 bool XRSoundPlayWav(int engine, int soundID, bool loop, float volume) {
-  return Answer(engine,
-                "PlayWav(" + std::to_string(soundID) + ", " + Bool(loop) + ", " +
-                    FormatNumber(static_cast<double>(volume)) + ")",
-                addOn().loaded.count(soundID) != 0);
+  return Answer(
+      engine,
+      [&] {
+        return "PlayWav(" + std::to_string(soundID) + ", " + Bool(loop) + ", " +
+               FormatNumber(static_cast<double>(volume)) + ")";
+      },
+      addOn().loaded.count(soundID) != 0);
 }
 
 bool XRSoundStopWav(int engine, int soundID) {
-  return Answer(engine, "StopWav(" + std::to_string(soundID) + ")", true);
+  return Answer(
+      engine, [&] { return "StopWav(" + std::to_string(soundID) + ")"; }, true);
 }
 
 void XRSoundOtherMethod(int engine, const std::string& call) {

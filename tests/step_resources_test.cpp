@@ -12,6 +12,7 @@
 #include "hostsim/module_load.h"
 #include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
+#include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
 #include "support/resource_watch.h"
 #include "support/starting_directory_log.h"
@@ -102,10 +103,16 @@ void RunWatched(const HostStep& step, ResourceCounts& total) {
   total.fileOpens += counts.fileOpens;
 }
 
-TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
+// The sound add-on in the process: none, or XRSound, whose engine the module then calls on
+// every announcement.
+enum class SoundAddOn { None, XRSound };
+
+class StepResourcesTest : public testing::TestWithParam<SoundAddOn> {};
+
+TEST_P(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
   const yawkeep_test::StartingDirectoryLog startingLog;
-  // The first step of each session writes the sound log.
-  hostsim::ScratchDirectory workingDirectory;
+  // Each session's first step logs its connection attempt in the working directory.
+  const hostsim::ScratchDirectory workingDirectory;
   hostsim::LoadModuleAfresh();
   hostsim::ResetWorld();
   // The trace is the stand-in host's and allocates; the module's steps are what is watched.
@@ -114,6 +121,9 @@ TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
   hostsim::AddVessel("B");
   hostsim::AddObject("beacon");
   hostsim::SetFocus("A");
+  if (GetParam() == SoundAddOn::XRSound) {
+    hostsim::InstallXRSound(hostsim::XRSoundOptions{});
+  }
   InitModule(nullptr);
 
   for (double sessionStart : {0.0, 1000.0}) {
@@ -126,12 +136,22 @@ TEST(StepResourcesTest, NoStepAfterTheFirstOfASessionAllocatesOrOpensAFile) {
     }
     EXPECT_EQ(total.allocations, 0);
     EXPECT_EQ(total.fileOpens, 0);
+    // XRSound ends its session, destroying its engines, before the module's callback.
+    hostsim::EndXRSoundSession();
     opcCloseRenderViewport();
     hostsim::SetFocus("A");
   }
-  hostsim::SetTracing(true);
+  EXPECT_EQ(hostsim::Faults(), std::vector<std::string>{});
+  hostsim::RemoveXRSound();
   EXPECT_TRUE(std::filesystem::exists(workingDirectory.path() / "OrbiterSound_Log.txt"));
   EXPECT_EQ(startingLog.Change(), "");
+  hostsim::SetTracing(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundAddOns, StepResourcesTest,
+                         testing::Values(SoundAddOn::None, SoundAddOn::XRSound),
+                         [](const testing::TestParamInfo<SoundAddOn>& info) {
+                           return info.param == SoundAddOn::None ? "None" : "XRSound";
+                         });
 
 }  // namespace

@@ -2,40 +2,27 @@
 // two differ by nothing but the module's own work; and a steady step is the same every time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
+#include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "flight.h"
 #include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "steady_step.h"
-#include "support/starting_directory_log.h"
 
+namespace bench {
+
+// Names the flight where a test fails.
+void PrintTo(const SteadyFlight& flight, std::ostream* out) { *out << flight.name; }
+
+}  // namespace bench
+
+// Each test runs in a scratch directory of its own: the first step of every session logs its
+// connection attempt in the working directory.
 namespace {
-
-// Every test prepares a fresh session, whose first step writes the sound log: the program runs
-// in a scratch directory, and leaves the log of the directory it started in as it was.
-class InScratchDirectory : public testing::Environment {
- public:
-  void SetUp() override {
-    startingLog_ = std::make_unique<yawkeep_test::StartingDirectoryLog>();
-    workingDirectory_ = std::make_unique<hostsim::ScratchDirectory>();
-  }
-  void TearDown() override {
-    workingDirectory_.reset();
-    EXPECT_EQ(startingLog_->Change(), "");
-  }
-
- private:
-  std::unique_ptr<yawkeep_test::StartingDirectoryLog> startingLog_;
-  std::unique_ptr<hostsim::ScratchDirectory> workingDirectory_;
-};
-
-testing::Environment* const inScratchDirectory =
-    testing::AddGlobalTestEnvironment(new InScratchDirectory);
 
 std::vector<std::string> TraceOf(void (*makeCalls)()) {
   hostsim::ClearTrace();
@@ -56,24 +43,35 @@ void ModuleStep() {
   nextStep += bench::kStepLength;
 }
 
-class SteadyStepTest : public testing::TestWithParam<DamperMode> {};
+class SteadyStepTest : public testing::TestWithParam<bench::SteadyFlight> {};
 
+// A call on an engine other than the session's, the module's or the floor's, is a fault.
 TEST_P(SteadyStepTest, FloorMakesTheModulesCalls) {
-  nextStep = bench::PrepareSteadySession(GetParam());
+  const hostsim::ScratchDirectory workingDirectory;
+  nextStep = GetParam().prepare();
   const std::vector<std::string> module = TraceOf(ModuleStep);
+  EXPECT_EQ(hostsim::Faults(), std::vector<std::string>{});
   ASSERT_GE(module.size(), 4u);
   EXPECT_EQ(TraceOf(ModuleStep), module) << "a steady step differs from the one before";
-  EXPECT_EQ(TraceOf(bench::FloorFor(GetParam())), module);
+  EXPECT_EQ(TraceOf(GetParam().floor), module);
+  EXPECT_EQ(hostsim::Faults(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SteadyStepTest,
-                         testing::Values(Unset, Rcs, RudderOnly, RudderAndRcs, Off),
-                         [](const testing::TestParamInfo<DamperMode>& info) {
-                           return std::string(fly::ModeName(info.param));
+INSTANTIATE_TEST_SUITE_P(Flights, SteadyStepTest, testing::ValuesIn(bench::SteadyFlights()),
+                         [](const testing::TestParamInfo<bench::SteadyFlight>& info) {
+                           std::string name = info.param.name;
+                           name.erase(
+                               std::remove_if(name.begin(), name.end(),
+                                              [](char c) {
+                                                return !std::isalnum(static_cast<unsigned char>(c));
+                                              }),
+                               name.end());
+                           return name;
                          });
 
 // The steady slip drives the actuators in the driving modes and leaves them alone otherwise.
 TEST(SteadyStepTest, DrivingModesSetTheSteadyCommand) {
+  const hostsim::ScratchDirectory workingDirectory;
   nextStep = bench::PrepareSteadySession(RudderAndRcs);
   const std::vector<std::string> calls = TraceOf(ModuleStep);
   ASSERT_GE(calls.size(), 2u);
@@ -83,6 +81,24 @@ TEST(SteadyStepTest, DrivingModesSetTheSteadyCommand) {
   for (const std::string& call : TraceOf(ModuleStep)) {
     EXPECT_EQ(call.find("Level("), std::string::npos) << call;
   }
+}
+
+// The announcing session's steady step drives Rcs and asks the engine for the Rcs voice, once,
+// and for nothing else: the announcement of the switch is long over.
+TEST(SteadyStepTest, AnnouncingStepPlaysTheRcsVoiceOnceThroughTheEngine) {
+  const hostsim::ScratchDirectory workingDirectory;
+  nextStep = bench::PrepareAnnouncingSession();
+  const std::vector<std::string> calls = TraceOf(ModuleStep);
+  std::vector<std::string> sound;
+  for (const hostsim::Call& call : hostsim::Trace()) {
+    if (call.kind == hostsim::CallKind::Sound) {
+      sound.push_back(call.text);
+    }
+  }
+  EXPECT_EQ(sound, std::vector<std::string>{"PlayWav(1, false, 1) = true"});
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "GetKeyState(F12) = down"), calls.end());
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "A.SetThrusterGroupLevel(5, 0.4)");
 }
 
 }  // namespace
