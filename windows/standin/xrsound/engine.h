@@ -1,8 +1,9 @@
 // The engine of the stand-in XRSound.dll: the add-on's interface as its modules reach it, a C++
 // class built by clang for Microsoft's binary interface, so that the table of virtual methods,
-// the member-function convention (__thiscall on x86, the x64 convention on x64) and the float
-// in ST(0) or XMM3 come from a Microsoft-ABI compiler. Declared here on its own, method for
-// method in the add-on's order; the module's own declaration is never used for it.
+// the member-function convention (__thiscall on x86, the x64 convention on x64) and the places
+// of the floats (GetVersion's result in ST(0) on x86, PlayWav's volume in XMM3 on x64) come from
+// a Microsoft-ABI compiler. Declared here on its own, method for method in the add-on's order;
+// the module's own declaration is never used for it.
 //
 // Every method passes its call on to the stand-in world in StandInWorld.dll, with the serial
 // number of the session that the engine was handed out in; the world records the call, and a
