@@ -87,10 +87,6 @@ const std::string& VesselName(const void* vessel) {
   return static_cast<const VesselInterfaceRecord*>(vessel)->name;
 }
 
-std::string ObjectName(const void* object) {
-  return object ? static_cast<const ObjectRecord*>(object)->name : "null";
-}
-
 bool IsSet(const std::map<int, bool>& keys, int virtualKey) {
   const auto it = keys.find(virtualKey);
   return it != keys.end() && it->second;
@@ -339,6 +335,10 @@ void* ProcAddress(void* module, const char* name) {
 
 std::string ModuleName(const void* module) {
   return module ? static_cast<const LibraryRecord*>(module)->name : "null";
+}
+
+std::string ObjectName(const void* object) {
+  return object ? static_cast<const ObjectRecord*>(object)->name : "null";
 }
 
 }  // namespace hostsim

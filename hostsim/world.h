@@ -113,5 +113,7 @@ void* ProcAddress(void* module, const char* name);
 
 // Name of a library handle that ModuleHandle gave, for trace lines.
 std::string ModuleName(const void* module);
+// Name of an object handle that FocusObject gave, "null" for none, for trace lines.
+std::string ObjectName(const void* object);
 
 }  // namespace hostsim

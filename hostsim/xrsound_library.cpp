@@ -124,6 +124,20 @@ bool Answer(int engine, const CallText& call, bool result) {
   return alive && result;
 }
 
+bool AnswerLoad(int engine, int soundID, const char* fileName, int playbackType, bool readable) {
+  const bool loaded = Answer(
+      engine,
+      [&] {
+        return "LoadWav(" + std::to_string(soundID) + ", " + Quoted(fileName) + ", " +
+               std::to_string(playbackType) + ")";
+      },
+      readable);
+  if (loaded) {
+    addOn().loaded.insert(soundID);
+  }
+  return loaded;
+}
+
 Engine* GetModuleXRSoundEngineInstance(const char* moduleName) {
   const int serial = RequestXRSoundEngine(moduleName);
   if (serial == 0) {
@@ -170,17 +184,11 @@ int RequestXRSoundEngine(const char* moduleName) {
 
 bool XRSoundLoadWav(int engine, int soundID, const char* fileName, int playbackType) {
   const bool readable = fileName && addOn().options.unreadableFile != fileName;
-  const bool loaded = Answer(
-      engine,
-      [&] {
-        return "LoadWav(" + std::to_string(soundID) + ", " + Quoted(fileName) + ", " +
-               std::to_string(playbackType) + ")";
-      },
-      readable);
-  if (loaded) {
-    addOn().loaded.insert(soundID);
-  }
-  return loaded;
+  return AnswerLoad(engine, soundID, fileName, playbackType, readable);
+}
+
+bool XRSoundRefuseLoad(int engine, int soundID, const char* fileName, int playbackType) {
+  return AnswerLoad(engine, soundID, fileName, playbackType, false);
 }
 
 bool XRSoundPlayWav(int engine, int soundID, bool loop, float volume) {

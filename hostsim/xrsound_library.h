@@ -35,6 +35,9 @@ int RequestXRSoundEngine(const char* moduleName);
 bool XRSoundLoadWav(int engine, int soundID, const char* fileName, int playbackType);
 bool XRSoundPlayWav(int engine, int soundID, bool loop, float volume);
 bool XRSoundStopWav(int engine, int soundID);
+// The engine's answer to a load of a wave file that it does not find where it looks: traced as
+// every load is, and false, whatever file the add-on was installed to find unreadable.
+bool XRSoundRefuseLoad(int engine, int soundID, const char* fileName, int playbackType);
 // Any other method of the engine: the module has no use for it, so the call is a fault.
 void XRSoundOtherMethod(int engine, const std::string& call);
 

@@ -29,11 +29,12 @@ case $what in
     grep -qE '^\s+DLL$' <<<"$headers" || { echo "not marked as a DLL"; exit 1; }
     ;;
   exports)
-    # Exactly the three callbacks, undecorated.
+    # Exactly the four callbacks, undecorated.
     exported=$(awk '/^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
                     names && /^$/ { names = 0 }
                     names { sub(/^\t\[ *[0-9]+\] /, ""); print }' <<<"$headers")
-    differ "the host's callbacks" $'InitModule\nopcCloseRenderViewport\nopcPreStep' "$exported"
+    callbacks=$'InitModule\nopcCloseRenderViewport\nopcFocusChanged\nopcPreStep'
+    differ "the host's callbacks" "$callbacks" "$exported"
     ;;
   dependencies)
     # The system DLLs that every Windows has, and the host. No compiler run-time DLL: libgcc and

@@ -7,9 +7,11 @@ Unpacks the zip into FOLDER, which must not exist yet, or without FOLDER into a 
 folder that is removed after a run that passed and kept after one that failed. Copies each FILE
 beside the unpacked tree (the host executable and the sound library, say, as they stand in a
 pilot's simulator folder), then runs the host with that folder as its working directory. The
-host must succeed, and its output must trace at least one wave load, in the form
+host must succeed, and its output must trace at least one wave load, through OrbiterSound or
+through an XRSound engine:
 
     LoadMFDWaveOBSound3(3, 0, "Sound/Yawkeep/yawkeep_off.wav", 0) = 1
+    LoadWav(0, "Sound/Yawkeep/yawkeep_off.wav", 7) = true
 
 Every path so loaded must name a file of the unpacked tree, relative to FOLDER, exactly as the
 sound library would look for it; a path that does not, or a host that fails, fails the run.
@@ -24,7 +26,9 @@ import sys
 import tempfile
 import zipfile
 
-WAVE_LOAD = re.compile(r'LoadMFDWaveOBSound3\((-?\d+), (-?\d+), (?:"([^"]*)"|null), (-?\d+)\)')
+# OrbiterSound's load (id, slot, file, flag) and the XRSound engine's (sound id, file, type).
+WAVE_LOAD = re.compile(
+    r'\b(?:LoadMFDWaveOBSound3\(-?\d+, -?\d+|LoadWav\(-?\d+), (?:"([^"]*)"|null), -?\d+\)')
 
 
 def unpack(package, folder):
@@ -35,7 +39,7 @@ def unpack(package, folder):
 
 def loaded_waves(output):
     """The path of every wave load the host traced, None for a null path, in the trace's order."""
-    return [match.group(3) for match in WAVE_LOAD.finditer(output)]
+    return [match.group(1) for match in WAVE_LOAD.finditer(output)]
 
 
 def missing_from(folder, path):

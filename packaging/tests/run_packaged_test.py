@@ -25,12 +25,22 @@ PACKAGE_FILES = [
 ]
 
 
+def quoted(path):
+    return "null" if path is None else f'"{path}"'
+
+
 def load(slot, path):
-    quoted = "null" if path is None else f'"{path}"'
-    return f"LoadMFDWaveOBSound3(3, {slot}, {quoted}, 0) = 1"
+    """A load through OrbiterSound."""
+    return f"LoadMFDWaveOBSound3(3, {slot}, {quoted(path)}, 0) = 1"
+
+
+def xrsound_load(slot, path):
+    """A load through an XRSound engine."""
+    return f"LoadWav({slot}, {quoted(path)}, 7) = true"
 
 
 ALL_LOADS = [load(slot, path) for slot, path in enumerate(PACKAGE_FILES[1:])]
+ALL_XRSOUND_LOADS = [xrsound_load(slot, path) for slot, path in enumerate(PACKAGE_FILES[1:])]
 
 
 def printing_host(lines, exit_code=0):
@@ -72,8 +82,22 @@ class PackagedRun(unittest.TestCase):
             ("a folder instead of a file", [load(0, "Sound/Yawkeep")], 0, "not in the package"),
             ("a path out of the package", [load(0, "../outside.wav")], 0, "outside the package"),
             ("a null path", [load(0, None)], 0, "a null path"),
+            ("every voice present, through XRSound", ALL_XRSOUND_LOADS, 0, None),
+            ("a path not in the package, through XRSound",
+             [*ALL_XRSOUND_LOADS, xrsound_load(1, "Sound/Yawkeep/yawkeep_rcs.wav")], 0,
+             "Sound/Yawkeep/yawkeep_rcs.wav: not in the package"),
+            ("a path out of the package, through XRSound",
+             [xrsound_load(0, "../outside.wav")], 0, "outside the package"),
+            ("a null path, through XRSound", [xrsound_load(0, None)], 0, "a null path"),
+            ("one library's loads beside the other's",
+             [*ALL_LOADS, xrsound_load(2, "Sound/Yawkeep/rudderonly.wav")], 0,
+             "Sound/Yawkeep/rudderonly.wav: not in the package"),
             ("a failing host", ALL_LOADS, 3, "the host exited with 3"),
             ("no wave loaded", ['GetMFDId("Yawkeep_28_03_2013_ternvik") = 3'], 0,
+             "no wave load"),
+            ("only an engine's other calls",
+             ['GetModuleXRSoundEngineInstance("Yawkeep") = engine', "PlayWav(1, false, 1) = true",
+              'XRSoundLoadWav(0, "Sound/Yawkeep/yawkeep_off.wav", 7) = true'], 0,
              "no wave load"),
         ]
         for name, lines, exit_code, fault in cases:

@@ -31,9 +31,10 @@ constexpr const char* kModuleFile = "Modules/Plugin/Yawkeep.dll";
 // The folders of the layout, the deepest first.
 const char* const kLayoutFolders[] = {"Modules/Plugin", "Modules"};
 constexpr const char* kLogFile = "OrbiterSound_Log.txt";
-// What a run writes in its folder: the stand-in sound library, copied to where the host loads
-// the real one from, and the module's sound log.
-const char* const kFilesOfARun[] = {"Modules/Plugin/OrbiterSound.dll", kLogFile};
+// What a run writes in its folder: the stand-in sound libraries, copied to where the host loads
+// the real ones from, and the module's sound log.
+const char* const kFilesOfARun[] = {"Modules/Plugin/OrbiterSound.dll", "Modules/Plugin/XRSound.dll",
+                                    kLogFile};
 
 // Every file the stand-in makes in a folder it laid out.
 std::vector<std::string> MadeFiles() {
@@ -211,7 +212,7 @@ void CheckInstalledFolder(const fs::path& folder) {
   if (!found.empty()) {
     const std::string them = found.size() == 1 ? "it" : "them";
     throw Refusal("refusing to run in " + folder.string() + ": it holds " + Named(found) +
-                  " already, which a run writes afresh (the stand-in sound library, and a log "
+                  " already, which a run writes afresh (the stand-in sound libraries, and a log "
                   "that every case of a scenario starts anew). The stand-in host writes over "
                   "no file that it did not make: move " +
                   them + " away, or run in a copy of the folder without " + them + ".");

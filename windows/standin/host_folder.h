@@ -33,7 +33,7 @@ class HostFolder {
 };
 
 // For a run in a folder as it stands, an installed add-on: throws Refusal when the folder
-// already holds a file that a run writes (the sound log, the stand-in sound library).
+// already holds a file that a run writes (the sound log, the stand-in sound libraries).
 void CheckInstalledFolder(const std::filesystem::path& folder);
 
 // Removes the sound log that a run made, so that the next run in the same folder starts

@@ -7,9 +7,9 @@
 HOST runs the stand-in Orbiter.exe (under Wine). With --host it takes a missing or empty folder,
 or one that it laid out itself and that holds nothing else; without, it refuses a folder that
 holds what a run writes there. Each refusal exits with 2, says why, and leaves every byte of the
-folder as it was. The scenario should load the stand-in sound library and check the log, so that
-a run makes every file that a run can make. Each case works in a folder of its own below the
-scratch folder.
+folder as it was. The scenario should load both stand-in sound libraries, OrbiterSound and
+XRSound, and check the log, so that a run makes every file that a run can make. Each case works
+in a folder of its own below the scratch folder.
 """
 
 import argparse
@@ -25,6 +25,7 @@ options = None
 LIST_NAME = "Yawkeep stand-in host.txt"
 LOG = "OrbiterSound_Log.txt"
 SOUND_LIBRARY = "Modules/Plugin/OrbiterSound.dll"
+XRSOUND = "Modules/Plugin/XRSound.dll"
 
 
 def write(folder, files):
@@ -114,7 +115,7 @@ class HostFolder(Case):
                 host = self.path(name)
                 self.assertPassed(self.run_in(host))
                 made = snapshot(host)
-                for file in ("Modules/Plugin/Yawkeep.dll", SOUND_LIBRARY, LOG, LIST_NAME):
+                for file in ("Modules/Plugin/Yawkeep.dll", SOUND_LIBRARY, XRSOUND, LOG, LIST_NAME):
                     self.assertIn(os.path.normpath(file), made)
                 # The scenario checks the log: a log left from the first run would fail it.
                 self.assertPassed(self.run_in(host))
@@ -151,6 +152,7 @@ class InstalledFolder(Case):
             ("a log that holds a line", {LOG: b"a line of another add-on\r\n"}, [LOG]),
             ("the pilot's sound library", {SOUND_LIBRARY: b"the real OrbiterSound.dll"},
              [SOUND_LIBRARY]),
+            ("the pilot's XRSound", {XRSOUND: b"the real XRSound.dll"}, [XRSOUND]),
             ("both", {LOG: b"\r\n", SOUND_LIBRARY: b"the real one"}, [SOUND_LIBRARY, LOG]),
         ]
         for name, files, named in cases:

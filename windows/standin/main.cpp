@@ -11,9 +11,12 @@
 //                          empty, or laid out by the stand-in before. Without them the working
 //                          directory is the host's folder as it stands, an installed add-on:
 //                          every wave file the module loads must be in it, and it must not hold
-//                          the files a run writes (the sound log, Modules\Plugin\OrbiterSound.dll)
+//                          the files a run writes (the sound log, Modules\Plugin\OrbiterSound.dll
+//                          and Modules\Plugin\XRSound.dll)
 // --sound DIR              the stand-in OrbiterSound.dll, in DIR\complete and, for each entry
-//                          point that a scenario may leave out, in DIR\without-NAME
+//                          point that a scenario may leave out, in DIR\without-NAME; the stand-in
+//                          XRSound.dll in DIR\XRSound\complete and, without its engine request,
+//                          in DIR\XRSound\without-GetModuleXRSoundEngineInstance
 // --lowered-precision      run the scenario a second time with the x87 precision control
 //                          lowered to 24 bits before every callback; both runs must make the
 //                          same calls with the same values, to the last digit

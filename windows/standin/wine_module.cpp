@@ -10,6 +10,7 @@
 #include "bound_imports.h"
 #include "callback_crash.h"
 #include "hostsim/sound_library.h"
+#include "hostsim/xrsound_library.h"
 
 namespace standin {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 constexpr const char* kModulePath = "Modules\\Plugin\\Yawkeep.dll";
 constexpr const char* kSoundLibraryPath = "Modules\\Plugin\\OrbiterSound.dll";
 constexpr const char* kSoundLibraryName = "OrbiterSound.dll";
+constexpr const char* kXRSoundPath = "Modules\\Plugin\\XRSound.dll";
 
 constexpr std::uint16_t kPrecisionControl = 0x0300;  // bits 8 and 9; 00 is 24 bits
 
@@ -68,13 +70,54 @@ void HandOverKeyboard() {
   }
 }
 
+// A callback that the module exports; null when it does not.
+template <typename Function>
+Function OptionalCallback(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
 template <typename Function>
 Function Callback(HMODULE library, const char* name) {
-  FARPROC entry = GetProcAddress(library, name);
+  Function entry = OptionalCallback<Function>(library, name);
   if (!entry) {
     throw std::runtime_error(std::string("the module does not export ") + name);
   }
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(entry));
+  return entry;
+}
+
+// Copies a stand-in library of the kind to where the host loads the real one from, and loads it
+// there: below Modules\Plugin, where the module's look-up by name finds it.
+HMODULE LoadIntoPlugins(const std::string& libraries, const std::filesystem::path& kind,
+                        const char* path) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(libraries) / kind / fs::path(path).filename();
+  if (libraries.empty() || !fs::exists(file)) {
+    throw std::runtime_error("no stand-in library " + (kind / file.filename()).string() +
+                             (libraries.empty() ? " (no --sound folder)" : ""));
+  }
+  if (!CopyFileA(file.string().c_str(), path, FALSE)) {
+    throw std::runtime_error("cannot copy " + file.string() + ": " + LastError());
+  }
+  HMODULE library = LoadLibraryA(path);
+  if (!library) {
+    throw std::runtime_error(std::string("LoadLibrary(") + path + ") failed: " + LastError());
+  }
+  return library;
+}
+
+// Whether the wave file is where a sound library would open it: a file, not a folder, at the
+// path taken relative to the working directory.
+bool WaveFileFound(const char* fileName) {
+  if (!fileName) {
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesA(fileName);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A wave file that the sound library did not find, for the callback's problems.
+void RefuseWave(const char* fileName) {
+  refusedWaves.push_back(fileName ? "\"" + std::string(fileName) + "\"" : "null");
 }
 
 }  // namespace
@@ -96,13 +139,23 @@ std::int32_t LoadMissingWave(std::int32_t id, std::int32_t slot, const char* fil
       return reinterpret_cast<Load>(load)(id, slot, fileName, flag);
     }
   }
-  refusedWaves.push_back(fileName ? "\"" + std::string(fileName) + "\"" : "null");
+  RefuseWave(fileName);
   return hostsim::RefuseWaveLoad(id, slot, fileName, flag);
+}
+
+std::int32_t LoadXRSoundWave(std::int32_t engine, std::int32_t soundID, const char* fileName,
+                             std::int32_t playbackType) {
+  if (waveFiles == WaveFiles::Required && !WaveFileFound(fileName)) {
+    RefuseWave(fileName);
+    return hostsim::XRSoundRefuseLoad(engine, soundID, fileName, playbackType);
+  }
+  return hostsim::XRSoundLoadWav(engine, soundID, fileName, playbackType);
 }
 
 WineModule::~WineModule() {
   Unload();
   UnloadSoundLibrary();
+  UnloadXRSound();
 }
 
 void WineModule::Unload() {
@@ -119,6 +172,13 @@ void WineModule::UnloadSoundLibrary() {
   }
 }
 
+void WineModule::UnloadXRSound() {
+  if (xrSound_) {
+    FreeLibrary(static_cast<HMODULE>(xrSound_));
+    xrSound_ = nullptr;
+  }
+}
+
 // The library in the process answers the module's look-ups; the world behind it answers its
 // calls. Both are told the same: which entry point is missing, and which id to hand out.
 void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
@@ -127,22 +187,23 @@ void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
   if (!library.loaded) {
     return;
   }
-  namespace fs = std::filesystem;
   const std::string kind =
       library.missingEntry.empty() ? "complete" : "without-" + library.missingEntry;
-  const fs::path file = fs::path(soundLibraries_) / kind / "OrbiterSound.dll";
-  if (soundLibraries_.empty() || !fs::exists(file)) {
-    throw std::runtime_error("no stand-in sound library of the kind " + kind +
-                             (soundLibraries_.empty() ? " (no --sound folder)" : ""));
+  soundLibrary_ = LoadIntoPlugins(soundLibraries_, kind, kSoundLibraryPath);
+}
+
+// The library in the process lacks the engine request or has it; the world behind it hands out
+// an engine or null and answers the engine's calls.
+void WineModule::SetXRSound(const scenario::XRSoundLibrary& library) {
+  UnloadXRSound();
+  scenario::PutInWorld(library);
+  if (!library.loaded) {
+    return;
   }
-  if (!CopyFileA(file.string().c_str(), kSoundLibraryPath, FALSE)) {
-    throw std::runtime_error("cannot copy " + file.string() + ": " + LastError());
-  }
-  soundLibrary_ = LoadLibraryA(kSoundLibraryPath);
-  if (!soundLibrary_) {
-    throw std::runtime_error(std::string("LoadLibrary(") + kSoundLibraryPath +
-                             ") failed: " + LastError());
-  }
+  const std::string kind =
+      library.exportsEngineRequest ? "complete" : "without-GetModuleXRSoundEngineInstance";
+  xrSound_ =
+      LoadIntoPlugins(soundLibraries_, std::filesystem::path("XRSound") / kind, kXRSoundPath);
 }
 
 // Unloading the last reference and loading again gives the module fresh data, as a new
@@ -169,6 +230,7 @@ void WineModule::Load() {
   initModule_ = Callback<StandInInitModule>(library, "InitModule");
   preStep_ = Callback<StandInPreStep>(library, "opcPreStep");
   closeRenderViewport_ = Callback<StandInCloseRenderViewport>(library, "opcCloseRenderViewport");
+  focusChanged_ = OptionalCallback<StandInFocusChanged>(library, "opcFocusChanged");
 }
 
 void WineModule::InitModule() {
@@ -184,6 +246,15 @@ void WineModule::CloseRenderViewport() {
   Call("opcCloseRenderViewport", [this] { host.closeRenderViewport(closeRenderViewport_); });
 }
 
+void WineModule::FocusChanged(void* newFocus, void* oldFocus) {
+  if (library_ && !focusChanged_) {
+    return;
+  }
+  Call("opcFocusChanged(" + hostsim::ObjectName(newFocus) + ", " + hostsim::ObjectName(oldFocus) +
+           ")",
+       [&] { host.focusChanged(focusChanged_, newFocus, oldFocus); });
+}
+
 template <typename Callback>
 void WineModule::Call(const std::string& what, Callback callback) {
   if (!library_) {
@@ -197,6 +268,9 @@ void WineModule::Call(const std::string& what, Callback callback) {
   if (X87ControlWord() != callbackWord) {
     problems_.push_back(what + ": the x87 control word did not take " + Hex(callbackWord));
   }
+  // The runner clears the trace once an action, and a step may call opcFocusChanged before
+  // opcPreStep: the transcript takes this callback's calls only.
+  const std::size_t tracedBefore = hostsim::Trace().size();
   {
     const CallbackInProgress inProgress(what);
     callback();
@@ -213,8 +287,9 @@ void WineModule::Call(const std::string& what, Callback callback) {
                         Hex(callbackWord) + " to " + Hex(leftWord));
   }
   transcript_.push_back(what);
-  for (const hostsim::Call& call : hostsim::Trace()) {
-    transcript_.push_back("  " + call.text);
+  const std::vector<hostsim::Call>& trace = hostsim::Trace();
+  for (std::size_t at = tracedBefore; at < trace.size(); ++at) {
+    transcript_.push_back("  " + trace[at].text);
   }
 }
 

@@ -34,9 +34,11 @@ class WineModule : public scenario::Module {
  public:
   // The module is loaded from Modules\Plugin\Yawkeep.dll below the working directory, as the
   // host does. soundLibraries holds the stand-in OrbiterSound.dll, one folder for each kind
-  // that a scenario may ask for: complete, and without-NAME for one that lacks NAME. With
+  // that a scenario may ask for: complete, and without-NAME for one that lacks NAME; and the
+  // stand-in XRSound.dll, in XRSound\complete and, without its engine request, in
+  // XRSound\without-GetModuleXRSoundEngineInstance. With
   // WaveFiles::Required, a load of a wave file that the library does not find is refused
-  // with the result 0 and is a problem of the callback that asked for it.
+  // with the result 0 (false for XRSound) and is a problem of the callback that asked for it.
   WineModule(std::string soundLibraries, Precision precision, WaveFiles waveFiles);
   ~WineModule() override;
   WineModule(const WineModule&) = delete;
@@ -45,10 +47,16 @@ class WineModule : public scenario::Module {
   // Loads the stand-in sound library from Modules\Plugin, as the host loads the real one
   // when it is activated, or takes it out of the process.
   void SetSoundLibrary(const scenario::SoundLibrary& library) override;
+  // Loads the stand-in XRSound.dll from Modules\Plugin, or takes it out of the process; the
+  // world answers its engine's calls as the scenario asks.
+  void SetXRSound(const scenario::XRSoundLibrary& library) override;
   void Load() override;
   void InitModule() override;
   void PreStep(double simt, double simdt, double mjd) override;
   void CloseRenderViewport() override;
+  // Not called when the module does not export opcFocusChanged, as a host calls no callback
+  // that a plug-in lacks.
+  void FocusChanged(void* newFocus, void* oldFocus) override;
 
   // Every callback and the calls it made, one line each, in order.
   const std::vector<std::string>& Transcript() const { return transcript_; }
@@ -60,14 +68,17 @@ class WineModule : public scenario::Module {
   void Call(const std::string& what, Callback callback);
   void Unload();
   void UnloadSoundLibrary();
+  void UnloadXRSound();
 
   std::string soundLibraries_;
   Precision precision_;
   void* library_ = nullptr;
   void* soundLibrary_ = nullptr;
+  void* xrSound_ = nullptr;
   StandInInitModule initModule_ = nullptr;
   StandInPreStep preStep_ = nullptr;
   StandInCloseRenderViewport closeRenderViewport_ = nullptr;
+  StandInFocusChanged focusChanged_ = nullptr;
   std::vector<std::string> transcript_;
   std::vector<std::string> problems_;
 };
@@ -77,8 +88,13 @@ class WineModule : public scenario::Module {
 std::int32_t LoadMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
                              std::int32_t flag);
 
+// The world's answer to a load through the stand-in XRSound engine, with the file looked for
+// below the working directory first when the WineModule that is loaded requires the wave files.
+std::int32_t LoadXRSoundWave(std::int32_t engine, std::int32_t soundID, const char* fileName,
+                             std::int32_t playbackType);
+
 // What the stand-in host can see of the module's calls under Wine: its own functions and the
-// stand-in sound library's. GetKeyState, GetModuleHandleA and GetProcAddress go to Wine.
+// stand-in sound libraries'. GetKeyState, GetModuleHandleA and GetProcAddress go to Wine.
 const std::set<hostsim::CallKind>& ObservableKinds();
 
 }  // namespace standin

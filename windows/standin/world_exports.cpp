@@ -1,13 +1,16 @@
 // What StandInWorld.dll exports: the run itself, which Orbiter.exe hands control to, and the
 // stand-in world's answers to the host's functions, which Orbiter.exe's VESSEL class and free
-// functions pass their calls on to; beside them, the world's sound library, for the stand-in
-// OrbiterSound.dll.
+// functions pass their calls on to; beside them, the world's sound libraries, for the stand-in
+// OrbiterSound.dll and the stand-in XRSound.dll.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 #include "callback_crash.h"
 #include "hostsim/world.h"
+#include "hostsim/xrsound_library.h"
 #include "wine_module.h"
 #include "world_interface.h"
 
@@ -44,6 +47,33 @@ void* StandInSoundEntry(const char* name) {
 std::int32_t StandInMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
                                 std::int32_t flag) {
   return standin::LoadMissingWave(id, slot, fileName, flag);
+}
+
+std::int32_t StandInXRSoundEngineRequest(const char* moduleName) {
+  return hostsim::RequestXRSoundEngine(moduleName);
+}
+
+std::int32_t StandInXRSoundLoadWav(std::int32_t engine, std::int32_t soundID, const char* fileName,
+                                   std::int32_t playbackType) {
+  return standin::LoadXRSoundWave(engine, soundID, fileName, playbackType);
+}
+
+std::int32_t StandInXRSoundPlayWav(std::int32_t engine, std::int32_t soundID, std::int32_t loop,
+                                   std::uint32_t volumeBits) {
+  float volume;
+  static_assert(sizeof volume == sizeof volumeBits, "a float of 32 bits");
+  std::memcpy(&volume, &volumeBits, sizeof volume);
+  return hostsim::XRSoundPlayWav(engine, soundID, loop != 0, volume);
+}
+
+std::int32_t StandInXRSoundStopWav(std::int32_t engine, std::int32_t soundID) {
+  return hostsim::XRSoundStopWav(engine, soundID);
+}
+
+void StandInXRSoundOtherMethod(std::int32_t engine, const char* method,
+                               const std::int32_t* soundID) {
+  hostsim::XRSoundOtherMethod(
+      engine, std::string(method) + "(" + (soundID ? std::to_string(*soundID) : "") + ")");
 }
 
 }  // extern "C"

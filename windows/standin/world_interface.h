@@ -2,8 +2,9 @@
 // binary interface with no C or C++ library, which exports the host's functions and calls the
 // module's callbacks, and StandInWorld.dll, built with MinGW, which holds the stand-in world
 // and the scenario runner. Only plain C functions and C types cross between them, so that
-// the two compilers agree on every call. world.def names the world's functions for the
-// import library that Orbiter.exe links with.
+// the two compilers agree on every call. The stand-in XRSound.dll, built like Orbiter.exe,
+// passes its engine's calls to the world the same way. world.def names the world's functions
+// for the import library that both link with.
 #pragma once
 
 #include <stdint.h>
@@ -17,6 +18,7 @@ extern "C" {
 typedef void (*StandInInitModule)(void* instance);
 typedef void (*StandInPreStep)(double simt, double simdt, double mjd);
 typedef void (*StandInCloseRenderViewport)(void);
+typedef void (*StandInFocusChanged)(void* newFocus, void* oldFocus);
 
 // Orbiter.exe's part of the run: it calls each callback that the world has found in the
 // module, the way the host does.
@@ -24,6 +26,7 @@ struct StandInHost {
   void (*initModule)(StandInInitModule callback, void* instance);
   void (*preStep)(StandInPreStep callback, double simt, double simdt, double mjd);
   void (*closeRenderViewport)(StandInCloseRenderViewport callback);
+  void (*focusChanged)(StandInFocusChanged callback, void* newFocus, void* oldFocus);
 };
 
 // ---- What StandInWorld.dll exports ----
@@ -53,6 +56,21 @@ STANDIN_WORLD_FUNCTION void StandInSetControlSurfaceLevel(const void* vessel, in
 STANDIN_WORLD_FUNCTION void* StandInSoundEntry(const char* name);
 STANDIN_WORLD_FUNCTION int32_t StandInMissingWave(int32_t id, int32_t slot, const char* fileName,
                                                   int32_t flag);
+
+// For the stand-in XRSound.dll, which links with them as Orbiter.exe does: the world's engine
+// request, which gives the serial number of this session's engine (0 for none), and the
+// answers of the engine with that serial number. Bools cross as 0 or 1, the volume as the bits
+// of the float it was, so that the world formats the very value the module passed. A load in a
+// run that requires the voices is refused when the file is not below the working directory.
+STANDIN_WORLD_FUNCTION int32_t StandInXRSoundEngineRequest(const char* moduleName);
+STANDIN_WORLD_FUNCTION int32_t StandInXRSoundLoadWav(int32_t engine, int32_t soundID,
+                                                     const char* fileName, int32_t playbackType);
+STANDIN_WORLD_FUNCTION int32_t StandInXRSoundPlayWav(int32_t engine, int32_t soundID, int32_t loop,
+                                                     uint32_t volumeBits);
+STANDIN_WORLD_FUNCTION int32_t StandInXRSoundStopWav(int32_t engine, int32_t soundID);
+// Any other method, by name, with its sound id or none (null): a fault of the module's.
+STANDIN_WORLD_FUNCTION void StandInXRSoundOtherMethod(int32_t engine, const char* method,
+                                                      const int32_t* soundID);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -68,6 +68,11 @@ void CallCloseRenderViewport(StandInCloseRenderViewport callback) {
   CallWithArguments(callback, nullptr, 0);
 }
 
+void CallFocusChanged(StandInFocusChanged callback, void* newFocus, void* oldFocus) {
+  void* const arguments[] = {newFocus, oldFocus};
+  CallWithArguments(callback, arguments, sizeof arguments);
+}
+
 #else
 
 // Elsewhere the calling convention itself keeps the stack aligned, and the host calls plainly.
@@ -79,8 +84,13 @@ void CallPreStep(StandInPreStep callback, double simt, double simdt, double mjd)
 
 void CallCloseRenderViewport(StandInCloseRenderViewport callback) { callback(); }
 
+void CallFocusChanged(StandInFocusChanged callback, void* newFocus, void* oldFocus) {
+  callback(newFocus, oldFocus);
+}
+
 #endif
 
 }  // namespace
 
-extern const StandInHost kHostCalls = {CallInitModule, CallPreStep, CallCloseRenderViewport};
+extern const StandInHost kHostCalls = {CallInitModule, CallPreStep, CallCloseRenderViewport,
+                                       CallFocusChanged};
