@@ -13,6 +13,7 @@
 #include "hostsim/module_load.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
+#include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
 
 namespace host_run {
@@ -58,6 +59,8 @@ std::string Describe(const Event& event) {
       return "sound " + std::to_string(event.choice) + " id " + std::to_string(event.clientId);
     case Opcode::Directory:
       return "directory " + std::to_string(event.choice);
+    case Opcode::XRSound:
+      return "xrsound " + std::to_string(event.choice);
     case Opcode::Count:
       break;
   }
@@ -89,6 +92,8 @@ class HostRun {
  public:
   HostRun() {
     hostsim::ResetWorld();
+    // The add-on keeps its engines apart from the world: none is left from an earlier run.
+    hostsim::RemoveXRSound();
     hostsim::LoadModuleAfresh();
     ChangeDirectory(DirectoryChange::RemoveLog);
     for (const char* vessel : host_events::kVessels) {
@@ -117,6 +122,8 @@ class HostRun {
         problems.push_back("a call outside a step: " + hostsim::Trace().front().text);
       }
     }
+    const auto faults = invariants::CheckFaults(hostsim::Faults());
+    problems.insert(problems.end(), faults.begin(), faults.end());
     log_ = invariants::ReadLog(entry ? nullptr : &before);
     const auto logProblems = invariants::CheckLog(before, log_, entry);
     problems.insert(problems.end(), logProblems.begin(), logProblems.end());
@@ -132,6 +139,7 @@ class HostRun {
     }
     sessionDue_ = false;
     session_ = invariants::SoundSession{};
+    PutXRSoundInPlace();
     if (attemptsThisLoad_ >= kEntriesPerLoad) {
       return std::nullopt;
     }
@@ -143,6 +151,8 @@ class HostRun {
   void ApplyToHost(const Event& event) {
     switch (event.opcode) {
       case Opcode::Close:
+        // XRSound destroys its engines as the session ends, before the module hears of it.
+        hostsim::EndXRSoundSession();
         opcCloseRenderViewport();
         sessionDue_ = true;
         break;
@@ -175,6 +185,9 @@ class HostRun {
       case Opcode::Sound:
         SetSoundLibrary(event.choice, event.clientId);
         break;
+      case Opcode::XRSound:
+        xrsoundWanted_ = event.choice;
+        break;
       case Opcode::Step:
       case Opcode::Directory:
       case Opcode::Count:
@@ -196,6 +209,27 @@ class HostRun {
     hostsim::InstallSoundLibrary(options);
   }
 
+  // XRSound is loaded with the simulator and a module's engine lives for its session, so the
+  // add-on that the events ask for comes or goes only as a session starts.
+  void PutXRSoundInPlace() {
+    if (xrsoundWanted_ == xrsoundInstalled_) {
+      return;
+    }
+    xrsoundInstalled_ = xrsoundWanted_;
+    if (xrsoundWanted_ == host_events::kXRSoundAbsent) {
+      hostsim::RemoveXRSound();
+      return;
+    }
+    hostsim::XRSoundOptions options;
+    options.exportsEngineRequest = xrsoundWanted_ != host_events::kXRSoundWithoutRequest;
+    options.handsOutEngine = xrsoundWanted_ != host_events::kXRSoundNull;
+    if (xrsoundWanted_ >= host_events::kXRSoundUnreadable) {
+      options.unreadableFile =
+          host_events::kVoiceFiles[xrsoundWanted_ - host_events::kXRSoundUnreadable];
+    }
+    hostsim::InstallXRSound(options);
+  }
+
   // The name of the vessel that has the focus; empty when no vessel has it.
   std::string FocusVessel() const {
     const int vessel = focus_ - 2;
@@ -204,6 +238,8 @@ class HostRun {
 
   int focus_ = host_events::kFocusNone;
   int soundKind_ = host_events::kSoundAbsent;
+  int xrsoundWanted_ = host_events::kXRSoundAbsent;
+  int xrsoundInstalled_ = host_events::kXRSoundAbsent;
   bool sessionDue_ = true;
   int attemptsThisLoad_ = 0;
   invariants::SoundSession session_;

@@ -205,6 +205,14 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
   return problems;
 }
 
+std::vector<std::string> CheckFaults(const std::vector<std::string>& faults) {
+  std::vector<std::string> problems;
+  for (const std::string& fault : faults) {
+    problems.push_back("a fault of the module: " + fault);
+  }
+  return problems;
+}
+
 LogState ReadLog(const LogState* known) {
   LogState state;
   struct stat status {};

@@ -29,6 +29,10 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
                                    const std::vector<hostsim::LevelCall>& levels,
                                    const std::string& focusVessel, SoundSession& session);
 
+// What the stand-in world saw the module do that no host allows, such as a call on an XRSound
+// engine that its session's end destroyed: every fault is a violation.
+std::vector<std::string> CheckFaults(const std::vector<std::string>& faults);
+
 // What stands at the log file's name in the working directory.
 struct LogState {
   enum Kind { Missing, File, Directory, Other } kind = Missing;
