@@ -10,10 +10,14 @@
 
 namespace invariants {
 
-// The sound client id that this simulation session's connection got from GetMFDId, if any.
+// What this simulation session's calls told of its sound so far.
 struct SoundSession {
-  bool connected = false;
+  bool connected = false;  // GetMFDId answered: OrbiterSound speaks, with clientId
   int clientId = 0;
+  bool orbiterSoundComplete = false;  // the connection found all five routines
+  int engineRequests = 0;             // of XRSound's GetModuleXRSoundEngineInstance
+  bool engine = false;                // XRSound handed out an engine
+  bool waveCalls = false;             // an OrbiterSound wave call reached the library
 };
 
 // The calls of one opcPreStep:
@@ -24,7 +28,13 @@ struct SoundSession {
 //   rudder or both, the rudder taking the command whose magnitude the thruster group took;
 // - every wave call that reaches the library has an id from 0 to 39 and a slot from 0 to 9,
 //   and the id is the one this session's connection got. A GetMFDId call in the step starts
-//   the session's connection.
+//   the session's connection;
+// - XRSound is looked up only right after an OrbiterSound connection that failed (its library
+//   missing, or one of its five routines), never in a session whose connection found all five;
+//   its engine is asked for at most once a session, right after that look-up;
+// - engine calls go to this session's engine: LoadWav of slots 0 to 3 as type 7 (Global),
+//   PlayWav of those slots, not looped, at volume 1, and StopWav of those slots;
+// - a session speaks through the engine or through OrbiterSound, never through both.
 std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
                                    const std::vector<hostsim::LevelCall>& levels,
                                    const std::string& focusVessel, SoundSession& session);
