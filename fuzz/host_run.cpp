@@ -67,6 +67,8 @@ std::string Describe(const Event& event) {
   return "?";
 }
 
+std::string Named(const std::string& object) { return object.empty() ? "null" : object; }
+
 // What another program does to the working directory.
 void ChangeDirectory(DirectoryChange change) {
   std::error_code ignored;
@@ -113,9 +115,13 @@ class HostRun {
     std::vector<std::string> problems;
     if (event.opcode == Opcode::Step) {
       entry = StartSessionIfDue();
+      problems = TellFocusChange();
+      hostsim::ClearTrace();
       opcPreStep(event.number, 0.0, 0.0);
-      problems =
+      const auto stepProblems =
           invariants::CheckStep(hostsim::Trace(), hostsim::LevelCalls(), FocusVessel(), session_);
+      problems.insert(problems.end(), stepProblems.begin(), stepProblems.end());
+      driven_ = invariants::DrivenAfterStep(driven_, FocusVessel(), hostsim::LevelCalls());
     } else {
       ApplyToHost(event);
       if (!hostsim::Trace().empty()) {
@@ -139,6 +145,9 @@ class HostRun {
     }
     sessionDue_ = false;
     session_ = invariants::SoundSession{};
+    stepFocus_ = host_events::kFocusNone;
+    stepFocusHandle_ = nullptr;
+    driven_.clear();
     PutXRSoundInPlace();
     if (attemptsThisLoad_ >= kEntriesPerLoad) {
       return std::nullopt;
@@ -166,9 +175,7 @@ class HostRun {
         break;
       case Opcode::Focus:
         focus_ = event.choice;
-        hostsim::SetFocus(focus_ == host_events::kFocusNone     ? ""
-                          : focus_ == host_events::kFocusObject ? host_events::kObject
-                                                                : FocusVessel());
+        hostsim::SetFocus(TargetName(focus_));
         break;
       case Opcode::Slip:
         hostsim::SetSlip(host_events::kVessels[event.choice], event.number);
@@ -209,6 +216,28 @@ class HostRun {
     hostsim::InstallSoundLibrary(options);
   }
 
+  // As the host does between steps, when the focus it will report differs from the one at the
+  // session's last step (none at the session's start). Checked on its own, faults included.
+  std::vector<std::string> TellFocusChange() {
+    if (focus_ == stepFocus_) {
+      return {};
+    }
+    const std::string oldFocus = TargetName(stepFocus_);
+    void* const oldHandle = stepFocusHandle_;
+    stepFocus_ = focus_;
+    stepFocusHandle_ = hostsim::FocusHandle();
+    hostsim::ClearTrace();
+    opcFocusChanged(stepFocusHandle_, oldHandle);
+    auto problems = invariants::CheckFocusChange(hostsim::Trace(), oldFocus, driven_);
+    const auto faults = invariants::CheckFaults(hostsim::Faults());
+    problems.insert(problems.end(), faults.begin(), faults.end());
+    for (std::string& problem : problems) {
+      problem = "in opcFocusChanged(" + Named(TargetName(focus_)) + ", " + Named(oldFocus) +
+                "): " + problem;
+    }
+    return problems;
+  }
+
   // XRSound is loaded with the simulator and a module's engine lives for its session, so the
   // add-on that the events ask for comes or goes only as a session starts.
   void PutXRSoundInPlace() {
@@ -236,6 +265,15 @@ class HostRun {
     return vessel >= 0 ? host_events::kVessels[vessel] : "";
   }
 
+  // The name of a focus target's object; empty for none.
+  static std::string TargetName(int target) {
+    if (target == host_events::kFocusNone) {
+      return "";
+    }
+    return target == host_events::kFocusObject ? host_events::kObject
+                                               : host_events::kVessels[target - 2];
+  }
+
   int focus_ = host_events::kFocusNone;
   int soundKind_ = host_events::kSoundAbsent;
   int xrsoundWanted_ = host_events::kXRSoundAbsent;
@@ -243,7 +281,10 @@ class HostRun {
   bool sessionDue_ = true;
   int attemptsThisLoad_ = 0;
   invariants::SoundSession session_;
-  invariants::LogState log_;  // as the last event left it
+  int stepFocus_ = host_events::kFocusNone;  // the focus at the session's last step
+  void* stepFocusHandle_ = nullptr;          // and its handle
+  std::string driven_;                       // the vessel the module drove last, if any
+  invariants::LogState log_;                 // as the last event left it
 };
 
 }  // namespace

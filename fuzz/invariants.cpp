@@ -19,6 +19,7 @@ constexpr const char* kIdentifier = "Yawkeep_28_03_2013_ternvik";
 constexpr int kThrusterGroupNegative = 5;
 constexpr int kThrusterGroupPositive = 6;
 constexpr int kRudder = 1;
+constexpr std::size_t kReleaseStageCalls = 3;
 
 std::string Describe(const LevelCall& call) {
   const char* method = call.actuator == Actuator::ThrusterGroup ? ".SetThrusterGroupLevel("
@@ -338,6 +339,41 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
     problems.push_back("level calls that no mode makes:" + calls);
   }
   CheckSoundCalls(trace, session, problems);
+  return problems;
+}
+
+std::string DrivenAfterStep(const std::string& driven, const std::string& focusVessel,
+                            const std::vector<LevelCall>& levels) {
+  if (focusVessel.empty()) {
+    return driven;
+  }
+  return levels.size() > kReleaseStageCalls ? focusVessel : "";
+}
+
+std::vector<std::string> CheckFocusChange(const std::vector<hostsim::Call>& trace,
+                                          const std::string& oldFocus, std::string& driven) {
+  std::vector<std::string> problems;
+  std::string calls;
+  for (const hostsim::Call& call : trace) {
+    calls += " " + call.text;
+  }
+  if (oldFocus.empty() || oldFocus != driven) {
+    if (!trace.empty()) {
+      problems.push_back("calls as the focus left " + (oldFocus.empty() ? "none" : oldFocus) +
+                         ", which the module did not drive last:" + calls);
+    }
+    return problems;
+  }
+  const std::string expected = " oapiGetVesselInterface(" + driven + ") = " + driven + " " +
+                               driven + ".SetThrusterGroupLevel(5, 0) " + driven +
+                               ".SetThrusterGroupLevel(6, 0) " + driven +
+                               ".SetControlSurfaceLevel(1, 0)";
+  if (calls != expected) {
+    problems.push_back("the vessel driven last, " + driven +
+                       ", not released in the release stage's order as the focus left it:" +
+                       (calls.empty() ? " no call" : calls));
+  }
+  driven.clear();
   return problems;
 }
 

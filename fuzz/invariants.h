@@ -39,6 +39,20 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
                                    const std::vector<hostsim::LevelCall>& levels,
                                    const std::string& focusVessel, SoundSession& session);
 
+// The vessel that the module drove last in the session (empty for none), after a step on
+// focusVessel (empty when the focus is on no vessel) with those level calls: a step whose level
+// calls go beyond the release stage drove its vessel; a step in a released mode on a vessel
+// leaves none driven; a step without a vessel changes nothing.
+std::string DrivenAfterStep(const std::string& driven, const std::string& focusVessel,
+                            const std::vector<hostsim::LevelCall>& levels);
+
+// The calls of one opcFocusChanged as the focus leaves oldFocus (the object's name, empty for
+// none): when that is the vessel driven last, its vessel interface look-up and the release
+// stage's three zeroing calls on it, in that order, after which no vessel is driven; otherwise
+// no call at all.
+std::vector<std::string> CheckFocusChange(const std::vector<hostsim::Call>& trace,
+                                          const std::string& oldFocus, std::string& driven);
+
 // What the stand-in world saw the module do that no host allows, such as a call on an XRSound
 // engine that its session's end destroyed: every fault is a violation.
 std::vector<std::string> CheckFaults(const std::vector<std::string>& faults);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostsim/xrsound_library.h"
@@ -149,6 +150,93 @@ TEST(StepCheck, PassesWaveCallsOnlyWithTheSessionsIdAndASlotInRange) {
   EXPECT_EQ(Joined(invariants::CheckStep(connection, {}, "", session)), "");
   EXPECT_TRUE(session.connected);
   EXPECT_EQ(session.clientId, 39);
+}
+
+TEST(DrivenVessel, IsTheFocusVesselOfTheLastStepThatWentBeyondTheReleaseStage) {
+  struct {
+    const char* what;
+    std::string before;
+    std::string focusVessel;
+    std::vector<LevelCall> levels;
+    std::string after;
+  } cases[] = {
+      {"Rcs", "", "A", Released({Group(5, 0.4), Group(6, 0.0)}), "A"},
+      {"RudderOnly on another vessel", "A", "B", Released({Rudder(-0.4, "B")}), "B"},
+      {"RudderAndRcs", "", "A", Released({Group(6, 0.4), Group(5, 0.0), Rudder(0.4)}), "A"},
+      {"the release stage alone", "A", "A", Released(), ""},
+      {"a released mode without a call", "A", "B", {}, ""},
+      {"no vessel with the focus", "A", "", {}, "A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(invariants::DrivenAfterStep(c.before, c.focusVessel, c.levels), c.after) << c.what;
+  }
+}
+
+std::vector<Call> Zeroing(const std::string& vessel, bool lookUp = true) {
+  std::vector<Call> calls;
+  if (lookUp) {
+    calls.push_back({CallKind::Focus, "oapiGetVesselInterface(" + vessel + ") = " + vessel});
+  }
+  for (const char* level : {".SetThrusterGroupLevel(5, 0)", ".SetThrusterGroupLevel(6, 0)",
+                            ".SetControlSurfaceLevel(1, 0)"}) {
+    calls.push_back({CallKind::Level, vessel + level});
+  }
+  return calls;
+}
+
+TEST(FocusChangeCheck, PassesTheReleaseOfTheVesselDrivenLastAndNothingElse) {
+  struct {
+    const char* what;
+    std::string oldFocus;
+    std::string driven;
+    std::vector<Call> trace;
+    std::string drivenAfter;
+  } cases[] = {
+      {"leaving the vessel driven last", "A", "A", Zeroing("A"), ""},
+      {"leaving another vessel", "B", "A", {}, "A"},
+      {"leaving a vessel with none driven", "A", "", {}, ""},
+      {"leaving the object", "Moon", "A", {}, "A"},
+      {"leaving none", "", "A", {}, "A"},
+  };
+  for (const auto& c : cases) {
+    std::string driven = c.driven;
+    EXPECT_EQ(Joined(invariants::CheckFocusChange(c.trace, c.oldFocus, driven)), "") << c.what;
+    EXPECT_EQ(driven, c.drivenAfter) << c.what;
+  }
+}
+
+TEST(FocusChangeCheck, FlagsAReleaseOfAnyOtherVesselOrOneMissedOrOutOfOrder) {
+  std::vector<Call> outOfOrder = Zeroing("A");
+  std::swap(outOfOrder[1], outOfOrder[2]);
+  std::vector<Call> driving = Zeroing("A");
+  driving.push_back({CallKind::Level, "A.SetThrusterGroupLevel(6, 0.4)"});
+  struct {
+    const char* what;
+    std::string oldFocus;
+    std::string driven;
+    std::vector<Call> trace;
+    const char* problem;
+  } cases[] = {
+      {"a vessel driven before another", "B", "A", Zeroing("B"), "did not drive last"},
+      {"a vessel never driven", "A", "", Zeroing("A"), "did not drive last"},
+      {"a look-up of the object",
+       "Moon",
+       "A",
+       {{CallKind::Focus, "oapiGetVesselInterface(Moon) = null"}},
+       "did not drive last"},
+      {"the vessel driven last, released while the focus stays on none", "", "A", Zeroing("A"),
+       "did not drive last"},
+      {"no release", "A", "A", {}, "not released"},
+      {"another vessel zeroed", "A", "A", Zeroing("B"), "not released"},
+      {"the zeroing out of order", "A", "A", outOfOrder, "not released"},
+      {"the zeroing without the look-up", "A", "A", Zeroing("A", false), "not released"},
+      {"a level other than zero after it", "A", "A", driving, "not released"},
+  };
+  for (const auto& c : cases) {
+    std::string driven = c.driven;
+    const std::string problems = Joined(invariants::CheckFocusChange(c.trace, c.oldFocus, driven));
+    EXPECT_NE(problems.find(c.problem), std::string::npos) << c.what << "\n" << problems;
+  }
 }
 
 // The calls of a session's steps, each step's calls of its own.
