@@ -139,6 +139,12 @@ bool Reader::Next(Event& event) {
       }
       event.choice = Choice(byte, static_cast<int>(DirectoryChange::Count));
       return true;
+    case Opcode::XRSound:
+      if (!Byte(byte)) {
+        return false;
+      }
+      event.choice = Choice(byte, kXRSoundKinds);
+      return true;
     case Opcode::Close:
     case Opcode::Init:
     case Opcode::Load:
@@ -190,6 +196,11 @@ void Writer::Sound(int kind, std::int32_t clientId) {
 void Writer::Directory(DirectoryChange change) {
   Begin(Opcode::Directory);
   Byte(static_cast<int>(change));
+}
+
+void Writer::XRSound(int kind) {
+  Begin(Opcode::XRSound);
+  Byte(kind);
 }
 
 }  // namespace host_events

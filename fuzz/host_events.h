@@ -32,6 +32,7 @@ enum class Opcode : std::uint8_t {
   Keys,       // byte: the keys held down, one bit a key of kKeys
   Sound,      // choice of library kind, 4-byte little-endian id that GetMFDId hands out
   Directory,  // choice of DirectoryChange: what another program does to the working directory
+  XRSound,    // choice of XRSound kind: the add-on for the sessions that start from here on
   Count,
 };
 
@@ -54,6 +55,18 @@ constexpr int kSoundAbsent = 0;
 constexpr int kSoundComplete = 1;
 constexpr int kSoundKinds = 2 + static_cast<int>(kEntryPoints.size());
 
+// The XRSound add-on: 0 absent, 1 handing out an engine, 2 without the engine request, 3 with a
+// request that answers null, 4 + i with an engine that cannot read kVoiceFiles[i].
+constexpr std::array<const char*, 4> kVoiceFiles = {
+    "Sound/Yawkeep/yawkeep_off.wav", "Sound/Yawkeep/yawkeep_RCS.wav",
+    "Sound/Yawkeep/yawkeep_rudderonly.wav", "Sound/Yawkeep/yawkeep_rudder&RCS.wav"};
+constexpr int kXRSoundAbsent = 0;
+constexpr int kXRSoundEngine = 1;
+constexpr int kXRSoundWithoutRequest = 2;
+constexpr int kXRSoundNull = 3;
+constexpr int kXRSoundUnreadable = 4;
+constexpr int kXRSoundKinds = kXRSoundUnreadable + static_cast<int>(kVoiceFiles.size());
+
 enum class DirectoryChange : std::uint8_t {
   ForeignLine,   // another writer of the same log appends a line
   DirectoryLog,  // a directory takes the log file's place
@@ -63,7 +76,7 @@ enum class DirectoryChange : std::uint8_t {
 
 struct Event {
   Opcode opcode = Opcode::Init;
-  int choice = 0;       // focus target, vessel, library kind or directory change
+  int choice = 0;       // focus target, vessel, library or add-on kind, or directory change
   double number = 0.0;  // simulation time or slip reading, resolved against its previous value
   std::int32_t clientId = 0;
   std::uint8_t keys = 0;
@@ -97,6 +110,7 @@ class Writer {
   void Keys(std::uint8_t mask);
   void Sound(int kind, std::int32_t clientId);
   void Directory(DirectoryChange change);
+  void XRSound(int kind);
   const std::string& bytes() const { return bytes_; }
 
  private:

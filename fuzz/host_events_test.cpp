@@ -51,10 +51,11 @@ TEST(HostEvents, WhatTheWriterWritesReadsBackExactly) {
   writer.Keys(0x05);
   writer.Sound(4, -2147483647 - 1);
   writer.Directory(host_events::DirectoryChange::DirectoryLog);
+  writer.XRSound(host_events::kXRSoundUnreadable + 3);
   writer.Close();
 
   const std::vector<Event> events = ReadAll(writer.bytes());
-  ASSERT_EQ(events.size(), std::size(times) + 6);
+  ASSERT_EQ(events.size(), std::size(times) + 7);
   for (std::size_t i = 0; i < std::size(times); ++i) {
     EXPECT_EQ(events[i].opcode, Opcode::Step);
     EXPECT_TRUE(SameBits(events[i].number, times[i])) << i;
@@ -68,7 +69,9 @@ TEST(HostEvents, WhatTheWriterWritesReadsBackExactly) {
   EXPECT_EQ(rest[3].choice, 4);
   EXPECT_EQ(rest[3].clientId, -2147483647 - 1);
   EXPECT_EQ(rest[4].choice, static_cast<int>(host_events::DirectoryChange::DirectoryLog));
-  EXPECT_EQ(rest[5].opcode, Opcode::Close);
+  EXPECT_EQ(rest[5].opcode, Opcode::XRSound);
+  EXPECT_EQ(rest[5].choice, host_events::kXRSoundUnreadable + 3);
+  EXPECT_EQ(rest[6].opcode, Opcode::Close);
 }
 
 TEST(HostEvents, TaggedNumbersReadAgainstThePreviousValue) {
@@ -95,11 +98,16 @@ TEST(HostEvents, TaggedNumbersReadAgainstThePreviousValue) {
 
 TEST(HostEvents, AnyBytesReadAsEventsUpToTheLastWholeOne) {
   // Opcodes and choices wrap around; a step cut short is dropped.
-  const std::vector<Event> events = ReadAll(Bytes({11, 14, 7, 0, 0, 1}));
-  ASSERT_EQ(events.size(), 2u);
+  const int opcodes = static_cast<int>(Opcode::Count);
+  const int xrsound = static_cast<int>(Opcode::XRSound);
+  const std::vector<Event> events = ReadAll(
+      Bytes({opcodes + 1, opcodes + 4, 7, xrsound, host_events::kXRSoundKinds + 2, 0, 0, 1}));
+  ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].opcode, Opcode::Close);
   EXPECT_EQ(events[1].opcode, Opcode::Focus);
   EXPECT_EQ(events[1].choice, 7 % host_events::kFocusTargets);
+  EXPECT_EQ(events[2].opcode, Opcode::XRSound);
+  EXPECT_EQ(events[2].choice, 2);
   EXPECT_TRUE(ReadAll("").empty());
 }
 

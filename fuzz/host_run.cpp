@@ -13,6 +13,7 @@
 #include "hostsim/module_load.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
+#include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
 
 namespace host_run {
@@ -58,11 +59,15 @@ std::string Describe(const Event& event) {
       return "sound " + std::to_string(event.choice) + " id " + std::to_string(event.clientId);
     case Opcode::Directory:
       return "directory " + std::to_string(event.choice);
+    case Opcode::XRSound:
+      return "xrsound " + std::to_string(event.choice);
     case Opcode::Count:
       break;
   }
   return "?";
 }
+
+std::string Named(const std::string& object) { return object.empty() ? "null" : object; }
 
 // What another program does to the working directory.
 void ChangeDirectory(DirectoryChange change) {
@@ -89,6 +94,8 @@ class HostRun {
  public:
   HostRun() {
     hostsim::ResetWorld();
+    // The add-on keeps its engines apart from the world: none is left from an earlier run.
+    hostsim::RemoveXRSound();
     hostsim::LoadModuleAfresh();
     ChangeDirectory(DirectoryChange::RemoveLog);
     for (const char* vessel : host_events::kVessels) {
@@ -108,15 +115,21 @@ class HostRun {
     std::vector<std::string> problems;
     if (event.opcode == Opcode::Step) {
       entry = StartSessionIfDue();
+      problems = TellFocusChange();
+      hostsim::ClearTrace();
       opcPreStep(event.number, 0.0, 0.0);
-      problems =
+      const auto stepProblems =
           invariants::CheckStep(hostsim::Trace(), hostsim::LevelCalls(), FocusVessel(), session_);
+      problems.insert(problems.end(), stepProblems.begin(), stepProblems.end());
+      driven_ = invariants::DrivenAfterStep(driven_, FocusVessel(), hostsim::LevelCalls());
     } else {
       ApplyToHost(event);
       if (!hostsim::Trace().empty()) {
         problems.push_back("a call outside a step: " + hostsim::Trace().front().text);
       }
     }
+    const auto faults = invariants::CheckFaults(hostsim::Faults());
+    problems.insert(problems.end(), faults.begin(), faults.end());
     log_ = invariants::ReadLog(entry ? nullptr : &before);
     const auto logProblems = invariants::CheckLog(before, log_, entry);
     problems.insert(problems.end(), logProblems.begin(), logProblems.end());
@@ -132,6 +145,10 @@ class HostRun {
     }
     sessionDue_ = false;
     session_ = invariants::SoundSession{};
+    stepFocus_ = host_events::kFocusNone;
+    stepFocusHandle_ = nullptr;
+    driven_.clear();
+    PutXRSoundInPlace();
     if (attemptsThisLoad_ >= kEntriesPerLoad) {
       return std::nullopt;
     }
@@ -143,6 +160,8 @@ class HostRun {
   void ApplyToHost(const Event& event) {
     switch (event.opcode) {
       case Opcode::Close:
+        // XRSound destroys its engines as the session ends, before the module hears of it.
+        hostsim::EndXRSoundSession();
         opcCloseRenderViewport();
         sessionDue_ = true;
         break;
@@ -156,9 +175,7 @@ class HostRun {
         break;
       case Opcode::Focus:
         focus_ = event.choice;
-        hostsim::SetFocus(focus_ == host_events::kFocusNone     ? ""
-                          : focus_ == host_events::kFocusObject ? host_events::kObject
-                                                                : FocusVessel());
+        hostsim::SetFocus(TargetName(focus_));
         break;
       case Opcode::Slip:
         hostsim::SetSlip(host_events::kVessels[event.choice], event.number);
@@ -174,6 +191,9 @@ class HostRun {
         break;
       case Opcode::Sound:
         SetSoundLibrary(event.choice, event.clientId);
+        break;
+      case Opcode::XRSound:
+        xrsoundWanted_ = event.choice;
         break;
       case Opcode::Step:
       case Opcode::Directory:
@@ -196,18 +216,75 @@ class HostRun {
     hostsim::InstallSoundLibrary(options);
   }
 
+  // As the host does between steps, when the focus it will report differs from the one at the
+  // session's last step (none at the session's start). Checked on its own, faults included.
+  std::vector<std::string> TellFocusChange() {
+    if (focus_ == stepFocus_) {
+      return {};
+    }
+    const std::string oldFocus = TargetName(stepFocus_);
+    void* const oldHandle = stepFocusHandle_;
+    stepFocus_ = focus_;
+    stepFocusHandle_ = hostsim::FocusHandle();
+    hostsim::ClearTrace();
+    opcFocusChanged(stepFocusHandle_, oldHandle);
+    auto problems = invariants::CheckFocusChange(hostsim::Trace(), oldFocus, driven_);
+    const auto faults = invariants::CheckFaults(hostsim::Faults());
+    problems.insert(problems.end(), faults.begin(), faults.end());
+    for (std::string& problem : problems) {
+      problem = "in opcFocusChanged(" + Named(TargetName(focus_)) + ", " + Named(oldFocus) +
+                "): " + problem;
+    }
+    return problems;
+  }
+
+  // XRSound is loaded with the simulator and a module's engine lives for its session, so the
+  // add-on that the events ask for comes or goes only as a session starts.
+  void PutXRSoundInPlace() {
+    if (xrsoundWanted_ == xrsoundInstalled_) {
+      return;
+    }
+    xrsoundInstalled_ = xrsoundWanted_;
+    if (xrsoundWanted_ == host_events::kXRSoundAbsent) {
+      hostsim::RemoveXRSound();
+      return;
+    }
+    hostsim::XRSoundOptions options;
+    options.exportsEngineRequest = xrsoundWanted_ != host_events::kXRSoundWithoutRequest;
+    options.handsOutEngine = xrsoundWanted_ != host_events::kXRSoundNull;
+    if (xrsoundWanted_ >= host_events::kXRSoundUnreadable) {
+      options.unreadableFile =
+          host_events::kVoiceFiles[xrsoundWanted_ - host_events::kXRSoundUnreadable];
+    }
+    hostsim::InstallXRSound(options);
+  }
+
   // The name of the vessel that has the focus; empty when no vessel has it.
   std::string FocusVessel() const {
     const int vessel = focus_ - 2;
     return vessel >= 0 ? host_events::kVessels[vessel] : "";
   }
 
+  // The name of a focus target's object; empty for none.
+  static std::string TargetName(int target) {
+    if (target == host_events::kFocusNone) {
+      return "";
+    }
+    return target == host_events::kFocusObject ? host_events::kObject
+                                               : host_events::kVessels[target - 2];
+  }
+
   int focus_ = host_events::kFocusNone;
   int soundKind_ = host_events::kSoundAbsent;
+  int xrsoundWanted_ = host_events::kXRSoundAbsent;
+  int xrsoundInstalled_ = host_events::kXRSoundAbsent;
   bool sessionDue_ = true;
   int attemptsThisLoad_ = 0;
   invariants::SoundSession session_;
-  invariants::LogState log_;  // as the last event left it
+  int stepFocus_ = host_events::kFocusNone;  // the focus at the session's last step
+  void* stepFocusHandle_ = nullptr;          // and its handle
+  std::string driven_;                       // the vessel the module drove last, if any
+  invariants::LogState log_;                 // as the last event left it
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Plays a sequence of host events (host_events.h) through the module's three callbacks on the
+// Plays a sequence of host events (host_events.h) through the module's four callbacks on the
 // stand-in host, and checks after every event what must always hold (invariants.h).
 #pragma once
 

@@ -19,6 +19,7 @@ constexpr const char* kIdentifier = "Yawkeep_28_03_2013_ternvik";
 constexpr int kThrusterGroupNegative = 5;
 constexpr int kThrusterGroupPositive = 6;
 constexpr int kRudder = 1;
+constexpr std::size_t kReleaseStageCalls = 3;
 
 std::string Describe(const LevelCall& call) {
   const char* method = call.actuator == Actuator::ThrusterGroup ? ".SetThrusterGroupLevel("
@@ -128,31 +129,167 @@ void CheckFocus(const std::vector<hostsim::Call>& trace, const std::vector<Level
   }
 }
 
-void CheckWaveCalls(const std::vector<hostsim::Call>& trace, SoundSession& session,
-                    std::vector<std::string>& problems) {
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The step's OrbiterSound connection attempt as its look-ups go by.
+struct Attempt {
+  int routineLookUps = -1;  // since the library was found; -1 while no attempt is under way
+  bool routineMissing = false;
+  bool xrsoundDue = false;  // since an attempt failed, only XRSound's own look-ups came
+};
+
+constexpr int kRoutines = 5;
+constexpr int kLastVoiceSlot = 3;
+constexpr const char* kGlobalPlayback = "7";
+
+// GetModuleHandleA and GetProcAddress: the connection's steps, and XRSound's look-up after it.
+void FollowLookUp(const std::string& text, bool due, SoundSession& session, Attempt& attempt,
+                  std::vector<std::string>& problems) {
+  if (StartsWith(text, "GetModuleHandleA(\"OrbiterSound.dll\")")) {
+    attempt.xrsoundDue = EndsWith(text, "= null");  // ERR01
+    attempt.routineLookUps = attempt.xrsoundDue ? -1 : 0;
+    attempt.routineMissing = false;
+  } else if (StartsWith(text, "GetProcAddress(OrbiterSound.dll, ") && attempt.routineLookUps >= 0) {
+    attempt.routineMissing = attempt.routineMissing || EndsWith(text, "= null");
+    if (++attempt.routineLookUps == kRoutines) {
+      attempt.routineLookUps = -1;
+      attempt.xrsoundDue = attempt.routineMissing;  // ERR02
+      session.orbiterSoundComplete = session.orbiterSoundComplete || !attempt.routineMissing;
+    }
+  } else if (StartsWith(text, "GetModuleHandleA(\"XRSound.dll\")")) {
+    if (session.orbiterSoundComplete) {
+      problems.push_back(
+          "XRSound looked up in a session whose OrbiterSound connection found all five "
+          "routines: " +
+          text);
+    } else if (!due) {
+      problems.push_back("XRSound looked up other than right after a failed connection: " + text);
+    }
+    attempt.xrsoundDue = due;
+  } else if (StartsWith(text, "GetProcAddress(XRSound.dll, ")) {
+    attempt.xrsoundDue = due;
+  }
+}
+
+void CheckWaveCall(const std::string& text, SoundSession& session,
+                   std::vector<std::string>& problems) {
+  int id = 0;
+  int slot = 0;
+  if (std::sscanf(text.c_str(), "%*[^(](%d, %d", &id, &slot) != 2) {
+    problems.push_back("a wave call without an id and a slot: " + text);
+  } else if (id < 0 || id > 39 || slot < 0 || slot > 9) {
+    problems.push_back("a wave call outside ids 0 to 39 and slots 0 to 9: " + text);
+  } else if (!session.connected || id != session.clientId) {
+    problems.push_back("a wave call with an id this session's connection did not get: " + text);
+  }
+  if (session.engine) {
+    problems.push_back("an OrbiterSound wave call in a session with an XRSound engine: " + text);
+  }
+  session.waveCalls = true;
+}
+
+// The arguments of a trace line "Method(a, b, ...) = result", a quoted one as it stands.
+std::vector<std::string> Arguments(const std::string& text) {
+  std::vector<std::string> arguments;
+  const std::size_t open = text.find('(');
+  const std::size_t close = text.rfind(") = ");
+  if (open == std::string::npos || close == std::string::npos || close < open) {
+    return arguments;
+  }
+  std::string argument;
+  bool quoted = false;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      quoted = !quoted;
+    }
+    if (!quoted && c == ',' && i + 1 < close && text[i + 1] == ' ') {
+      arguments.push_back(argument);
+      argument.clear();
+      ++i;
+    } else {
+      argument += c;
+    }
+  }
+  arguments.push_back(argument);
+  return arguments;
+}
+
+bool IsVoiceSlot(const std::string& argument) {
+  for (int slot = 0; slot <= kLastVoiceSlot; ++slot) {
+    if (argument == std::to_string(slot)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CheckEngineCall(const std::string& text, SoundSession& session,
+                     std::vector<std::string>& problems) {
+  if (!session.engine) {
+    problems.push_back("an engine call in a session without an XRSound engine: " + text);
+  } else if (session.waveCalls) {
+    problems.push_back("an engine call in a session that made OrbiterSound wave calls: " + text);
+  }
+  const std::vector<std::string> arguments = Arguments(text);
+  bool wellFormed = false;
+  if (StartsWith(text, "LoadWav(")) {
+    wellFormed = arguments.size() == 3 && arguments[2] == kGlobalPlayback;
+  } else if (StartsWith(text, "PlayWav(")) {
+    wellFormed = arguments.size() == 3 && arguments[1] == "false" && arguments[2] == "1";
+  } else {
+    wellFormed = arguments.size() == 1;
+  }
+  if (!wellFormed) {
+    problems.push_back(
+        "an engine call other than LoadWav as type 7, PlayWav unlooped at volume 1 "
+        "or StopWav: " +
+        text);
+  } else if (!IsVoiceSlot(arguments[0])) {
+    problems.push_back("an engine call outside slots 0 to 3: " + text);
+  }
+}
+
+void CheckEngineRequest(const std::string& text, bool due, SoundSession& session,
+                        std::vector<std::string>& problems) {
+  if (++session.engineRequests > 1) {
+    problems.push_back("a second XRSound engine request in one session: " + text);
+  }
+  if (!due) {
+    problems.push_back("an XRSound engine request other than right after a failed connection: " +
+                       text);
+  }
+  session.engine = session.engine || EndsWith(text, "= engine");
+}
+
+void CheckSoundCalls(const std::vector<hostsim::Call>& trace, SoundSession& session,
+                     std::vector<std::string>& problems) {
+  Attempt attempt;
   for (const hostsim::Call& call : trace) {
-    if (call.kind != CallKind::Sound) {
-      continue;
-    }
+    const bool due = attempt.xrsoundDue;
+    attempt.xrsoundDue = false;
+    const std::string& text = call.text;
     int id = 0;
-    int slot = 0;
-    if (std::sscanf(call.text.c_str(), "GetMFDId(%*[^)]) = %d", &id) == 1) {
-      session = SoundSession{true, id};
+    if (call.kind == CallKind::Module) {
+      FollowLookUp(text, due, session, attempt, problems);
+    } else if (call.kind != CallKind::Sound) {
       continue;
-    }
-    const bool waveCall = call.text.rfind("LoadMFDWaveOBSound3(", 0) == 0 ||
-                          call.text.rfind("PlayMFDWaveOBSound3(", 0) == 0 ||
-                          call.text.rfind("StopMFDWave3(", 0) == 0;
-    if (!waveCall) {
-      continue;
-    }
-    if (std::sscanf(call.text.c_str(), "%*[^(](%d, %d", &id, &slot) != 2) {
-      problems.push_back("a wave call without an id and a slot: " + call.text);
-    } else if (id < 0 || id > 39 || slot < 0 || slot > 9) {
-      problems.push_back("a wave call outside ids 0 to 39 and slots 0 to 9: " + call.text);
-    } else if (!session.connected || id != session.clientId) {
-      problems.push_back("a wave call with an id this session's connection did not get: " +
-                         call.text);
+    } else if (std::sscanf(text.c_str(), "GetMFDId(%*[^)]) = %d", &id) == 1) {
+      session.connected = true;
+      session.clientId = id;
+    } else if (StartsWith(text, "GetModuleXRSoundEngineInstance(")) {
+      CheckEngineRequest(text, due, session, problems);
+    } else if (StartsWith(text, "LoadMFDWaveOBSound3(") ||
+               StartsWith(text, "PlayMFDWaveOBSound3(") || StartsWith(text, "StopMFDWave3(")) {
+      CheckWaveCall(text, session, problems);
+    } else if (StartsWith(text, "LoadWav(") || StartsWith(text, "PlayWav(") ||
+               StartsWith(text, "StopWav(")) {
+      CheckEngineCall(text, session, problems);
     }
   }
 }
@@ -201,7 +338,50 @@ std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
     }
     problems.push_back("level calls that no mode makes:" + calls);
   }
-  CheckWaveCalls(trace, session, problems);
+  CheckSoundCalls(trace, session, problems);
+  return problems;
+}
+
+std::string DrivenAfterStep(const std::string& driven, const std::string& focusVessel,
+                            const std::vector<LevelCall>& levels) {
+  if (focusVessel.empty()) {
+    return driven;
+  }
+  return levels.size() > kReleaseStageCalls ? focusVessel : "";
+}
+
+std::vector<std::string> CheckFocusChange(const std::vector<hostsim::Call>& trace,
+                                          const std::string& oldFocus, std::string& driven) {
+  std::vector<std::string> problems;
+  std::string calls;
+  for (const hostsim::Call& call : trace) {
+    calls += " " + call.text;
+  }
+  if (oldFocus.empty() || oldFocus != driven) {
+    if (!trace.empty()) {
+      problems.push_back("calls as the focus left " + (oldFocus.empty() ? "none" : oldFocus) +
+                         ", which the module did not drive last:" + calls);
+    }
+    return problems;
+  }
+  const std::string expected = " oapiGetVesselInterface(" + driven + ") = " + driven + " " +
+                               driven + ".SetThrusterGroupLevel(5, 0) " + driven +
+                               ".SetThrusterGroupLevel(6, 0) " + driven +
+                               ".SetControlSurfaceLevel(1, 0)";
+  if (calls != expected) {
+    problems.push_back("the vessel driven last, " + driven +
+                       ", not released in the release stage's order as the focus left it:" +
+                       (calls.empty() ? " no call" : calls));
+  }
+  driven.clear();
+  return problems;
+}
+
+std::vector<std::string> CheckFaults(const std::vector<std::string>& faults) {
+  std::vector<std::string> problems;
+  for (const std::string& fault : faults) {
+    problems.push_back("a fault of the module: " + fault);
+  }
   return problems;
 }
 

@@ -10,10 +10,14 @@
 
 namespace invariants {
 
-// The sound client id that this simulation session's connection got from GetMFDId, if any.
+// What this simulation session's calls told of its sound so far.
 struct SoundSession {
-  bool connected = false;
+  bool connected = false;  // GetMFDId answered: OrbiterSound speaks, with clientId
   int clientId = 0;
+  bool orbiterSoundComplete = false;  // the connection found all five routines
+  int engineRequests = 0;             // of XRSound's GetModuleXRSoundEngineInstance
+  bool engine = false;                // XRSound handed out an engine
+  bool waveCalls = false;             // an OrbiterSound wave call reached the library
 };
 
 // The calls of one opcPreStep:
@@ -24,10 +28,34 @@ struct SoundSession {
 //   rudder or both, the rudder taking the command whose magnitude the thruster group took;
 // - every wave call that reaches the library has an id from 0 to 39 and a slot from 0 to 9,
 //   and the id is the one this session's connection got. A GetMFDId call in the step starts
-//   the session's connection.
+//   the session's connection;
+// - XRSound is looked up only right after an OrbiterSound connection that failed (its library
+//   missing, or one of its five routines), never in a session whose connection found all five;
+//   its engine is asked for at most once a session, right after that look-up;
+// - engine calls go to this session's engine: LoadWav of slots 0 to 3 as type 7 (Global),
+//   PlayWav of those slots, not looped, at volume 1, and StopWav of those slots;
+// - a session speaks through the engine or through OrbiterSound, never through both.
 std::vector<std::string> CheckStep(const std::vector<hostsim::Call>& trace,
                                    const std::vector<hostsim::LevelCall>& levels,
                                    const std::string& focusVessel, SoundSession& session);
+
+// The vessel that the module drove last in the session (empty for none), after a step on
+// focusVessel (empty when the focus is on no vessel) with those level calls: a step whose level
+// calls go beyond the release stage drove its vessel; a step in a released mode on a vessel
+// leaves none driven; a step without a vessel changes nothing.
+std::string DrivenAfterStep(const std::string& driven, const std::string& focusVessel,
+                            const std::vector<hostsim::LevelCall>& levels);
+
+// The calls of one opcFocusChanged as the focus leaves oldFocus (the object's name, empty for
+// none): when that is the vessel driven last, its vessel interface look-up and the release
+// stage's three zeroing calls on it, in that order, after which no vessel is driven; otherwise
+// no call at all.
+std::vector<std::string> CheckFocusChange(const std::vector<hostsim::Call>& trace,
+                                          const std::string& oldFocus, std::string& driven);
+
+// What the stand-in world saw the module do that no host allows, such as a call on an XRSound
+// engine that its session's end destroyed: every fault is a violation.
+std::vector<std::string> CheckFaults(const std::vector<std::string>& faults);
 
 // What stands at the log file's name in the working directory.
 struct LogState {

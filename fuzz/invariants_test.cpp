@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "hostsim/xrsound_library.h"
 
 namespace {
 
@@ -146,6 +150,271 @@ TEST(StepCheck, PassesWaveCallsOnlyWithTheSessionsIdAndASlotInRange) {
   EXPECT_EQ(Joined(invariants::CheckStep(connection, {}, "", session)), "");
   EXPECT_TRUE(session.connected);
   EXPECT_EQ(session.clientId, 39);
+}
+
+TEST(DrivenVessel, IsTheFocusVesselOfTheLastStepThatWentBeyondTheReleaseStage) {
+  struct {
+    const char* what;
+    std::string before;
+    std::string focusVessel;
+    std::vector<LevelCall> levels;
+    std::string after;
+  } cases[] = {
+      {"Rcs", "", "A", Released({Group(5, 0.4), Group(6, 0.0)}), "A"},
+      {"RudderOnly on another vessel", "A", "B", Released({Rudder(-0.4, "B")}), "B"},
+      {"RudderAndRcs", "", "A", Released({Group(6, 0.4), Group(5, 0.0), Rudder(0.4)}), "A"},
+      {"the release stage alone", "A", "A", Released(), ""},
+      {"a released mode without a call", "A", "B", {}, ""},
+      {"no vessel with the focus", "A", "", {}, "A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(invariants::DrivenAfterStep(c.before, c.focusVessel, c.levels), c.after) << c.what;
+  }
+}
+
+std::vector<Call> Zeroing(const std::string& vessel, bool lookUp = true) {
+  std::vector<Call> calls;
+  if (lookUp) {
+    calls.push_back({CallKind::Focus, "oapiGetVesselInterface(" + vessel + ") = " + vessel});
+  }
+  for (const char* level : {".SetThrusterGroupLevel(5, 0)", ".SetThrusterGroupLevel(6, 0)",
+                            ".SetControlSurfaceLevel(1, 0)"}) {
+    calls.push_back({CallKind::Level, vessel + level});
+  }
+  return calls;
+}
+
+TEST(FocusChangeCheck, PassesTheReleaseOfTheVesselDrivenLastAndNothingElse) {
+  struct {
+    const char* what;
+    std::string oldFocus;
+    std::string driven;
+    std::vector<Call> trace;
+    std::string drivenAfter;
+  } cases[] = {
+      {"leaving the vessel driven last", "A", "A", Zeroing("A"), ""},
+      {"leaving another vessel", "B", "A", {}, "A"},
+      {"leaving a vessel with none driven", "A", "", {}, ""},
+      {"leaving the object", "Moon", "A", {}, "A"},
+      {"leaving none", "", "A", {}, "A"},
+  };
+  for (const auto& c : cases) {
+    std::string driven = c.driven;
+    EXPECT_EQ(Joined(invariants::CheckFocusChange(c.trace, c.oldFocus, driven)), "") << c.what;
+    EXPECT_EQ(driven, c.drivenAfter) << c.what;
+  }
+}
+
+TEST(FocusChangeCheck, FlagsAReleaseOfAnyOtherVesselOrOneMissedOrOutOfOrder) {
+  std::vector<Call> outOfOrder = Zeroing("A");
+  std::swap(outOfOrder[1], outOfOrder[2]);
+  std::vector<Call> driving = Zeroing("A");
+  driving.push_back({CallKind::Level, "A.SetThrusterGroupLevel(6, 0.4)"});
+  struct {
+    const char* what;
+    std::string oldFocus;
+    std::string driven;
+    std::vector<Call> trace;
+    const char* problem;
+  } cases[] = {
+      {"a vessel driven before another", "B", "A", Zeroing("B"), "did not drive last"},
+      {"a vessel never driven", "A", "", Zeroing("A"), "did not drive last"},
+      {"a look-up of the object",
+       "Moon",
+       "A",
+       {{CallKind::Focus, "oapiGetVesselInterface(Moon) = null"}},
+       "did not drive last"},
+      {"the vessel driven last, released while the focus stays on none", "", "A", Zeroing("A"),
+       "did not drive last"},
+      {"no release", "A", "A", {}, "not released"},
+      {"another vessel zeroed", "A", "A", Zeroing("B"), "not released"},
+      {"the zeroing out of order", "A", "A", outOfOrder, "not released"},
+      {"the zeroing without the look-up", "A", "A", Zeroing("A", false), "not released"},
+      {"a level other than zero after it", "A", "A", driving, "not released"},
+  };
+  for (const auto& c : cases) {
+    std::string driven = c.driven;
+    const std::string problems = Joined(invariants::CheckFocusChange(c.trace, c.oldFocus, driven));
+    EXPECT_NE(problems.find(c.problem), std::string::npos) << c.what << "\n" << problems;
+  }
+}
+
+// The calls of a session's steps, each step's calls of its own.
+using Steps = std::vector<std::vector<Call>>;
+
+Call Module(const std::string& text) { return {CallKind::Module, text}; }
+Call Sound(const std::string& text) { return {CallKind::Sound, text}; }
+
+// The problems of a session's steps, checked in turn with one session.
+std::string CheckSession(const Steps& steps) {
+  invariants::SoundSession session;
+  std::string problems;
+  for (const auto& trace : steps) {
+    problems += Joined(invariants::CheckStep(trace, {}, "", session));
+  }
+  return problems;
+}
+
+const std::vector<Call> kOrbiterSoundAbsent = {
+    Module("GetModuleHandleA(\"OrbiterSound.dll\") = null")};
+
+// The library and its five routines, the one named missing; GetMFDId answers 3 when all are
+// there.
+std::vector<Call> OrbiterSound(const std::string& missing = "") {
+  std::vector<Call> calls = {Module("GetModuleHandleA(\"OrbiterSound.dll\") = OrbiterSound.dll")};
+  for (const char* routine : {"LoadMFDWaveOBSound3", "PlayMFDWaveOBSound3", "StopMFDWave3",
+                              "GetVersionOBSound3", "GetMFDId"}) {
+    calls.push_back(Module("GetProcAddress(OrbiterSound.dll, \"" + std::string(routine) +
+                           "\") = " + (routine == missing ? "null" : "found")));
+  }
+  if (missing.empty()) {
+    calls.push_back(Sound("GetMFDId(\"Yawkeep_28_03_2013_ternvik\") = 3"));
+  }
+  return calls;
+}
+
+// XRSound's look-up, its engine request and the engine's answer.
+std::vector<Call> XRSound(const std::string& answer = "engine") {
+  return {Module("GetModuleHandleA(\"XRSound.dll\") = XRSound.dll"),
+          Module("GetProcAddress(XRSound.dll, \"GetModuleXRSoundEngineInstance\") = found"),
+          Sound("GetModuleXRSoundEngineInstance(\"Yawkeep\") = " + answer)};
+}
+
+std::vector<Call> EngineLoads() {
+  return {Sound("LoadWav(0, \"Sound/Yawkeep/yawkeep_off.wav\", 7) = true"),
+          Sound("LoadWav(1, \"Sound/Yawkeep/yawkeep_RCS.wav\", 7) = false"),
+          Sound("LoadWav(2, \"Sound/Yawkeep/yawkeep_rudderonly.wav\", 7) = true"),
+          Sound("LoadWav(3, \"Sound/Yawkeep/yawkeep_rudder&RCS.wav\", 7) = true")};
+}
+
+std::vector<Call> Concat(std::initializer_list<std::vector<Call>> parts) {
+  std::vector<Call> calls;
+  for (const auto& part : parts) {
+    calls.insert(calls.end(), part.begin(), part.end());
+  }
+  return calls;
+}
+
+const std::vector<Call> kAnnouncement = {Sound("StopWav(0) = true"),
+                                         Sound("PlayWav(1, false, 1) = true")};
+
+TEST(SoundCheck, PassesEverySessionThatTheSoundSetUpMakes) {
+  const std::vector<Call> focusLookUp = {{CallKind::Focus, "oapiGetFocusObject() = null"}};
+  struct {
+    const char* what;
+    Steps steps;
+  } cases[] = {
+      {"an engine after ERR01, then an announcement",
+       {Concat({kOrbiterSoundAbsent, XRSound(), EngineLoads(), focusLookUp}), kAnnouncement}},
+      {"an engine after ERR02",
+       {Concat({OrbiterSound("StopMFDWave3"), XRSound(), EngineLoads()}), kAnnouncement}},
+      {"a request that answers null",
+       {Concat({kOrbiterSoundAbsent, XRSound("null"), focusLookUp}), focusLookUp}},
+      {"no XRSound",
+       {Concat({kOrbiterSoundAbsent, {Module("GetModuleHandleA(\"XRSound.dll\") = null")}})}},
+      {"an XRSound without the request",
+       {Concat({OrbiterSound("GetMFDId"),
+                {Module("GetModuleHandleA(\"XRSound.dll\") = XRSound.dll"),
+                 Module("GetProcAddress(XRSound.dll, \"GetModuleXRSoundEngineInstance\") = "
+                        "null")}})}},
+      {"OrbiterSound complete",
+       {Concat({OrbiterSound(),
+                {Sound("LoadMFDWaveOBSound3(3, 0, \"Sound/Yawkeep/yawkeep_off.wav\", 0) = 1")}}),
+        {Sound("StopMFDWave3(3, 0) = 1"), Sound("PlayMFDWaveOBSound3(3, 1, 0, 254, 0) = 1")}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckSession(c.steps), "") << c.what;
+  }
+}
+
+TEST(SoundCheck, FlagsXRSoundAskedOutOfTurnOrCalledWrongly) {
+  const std::vector<Call> engineSession = Concat({kOrbiterSoundAbsent, XRSound(), EngineLoads()});
+  const Call focusLookUp = {CallKind::Focus, "oapiGetFocusObject() = null"};
+  struct {
+    const char* what;
+    Steps steps;
+    const char* problem;
+  } cases[] = {
+      {"XRSound looked up beside a complete OrbiterSound",
+       {Concat({OrbiterSound(), XRSound()})},
+       "found all five routines"},
+      {"XRSound looked up beside a complete OrbiterSound in a later step",
+       {OrbiterSound(), {Module("GetModuleHandleA(\"XRSound.dll\") = null")}},
+       "found all five routines"},
+      {"XRSound looked up before the connection",
+       {Concat({XRSound(), kOrbiterSoundAbsent})},
+       "other than right after a failed connection"},
+      {"XRSound looked up in a step after the failed connection",
+       {kOrbiterSoundAbsent, XRSound()},
+       "other than right after a failed connection"},
+      {"another call between the connection and the engine request",
+       {Concat({kOrbiterSoundAbsent, {focusLookUp}, XRSound()})},
+       "other than right after a failed connection"},
+      {"the engine asked for twice in a row",
+       {Concat({kOrbiterSoundAbsent, {XRSound()[2]}, {XRSound()[2]}})},
+       "a second XRSound engine request"},
+      {"the engine asked for in a second connection of the session",
+       {engineSession, Concat({kOrbiterSoundAbsent, XRSound()})},
+       "a second XRSound engine request"},
+      {"an engine call after a request that answered null",
+       {Concat({kOrbiterSoundAbsent, XRSound("null")}), kAnnouncement},
+       "without an XRSound engine"},
+      {"an engine call in a session that asked for none",
+       {kAnnouncement},
+       "without an XRSound engine"},
+      {"a load of another playback type",
+       {Concat({kOrbiterSoundAbsent,
+                XRSound(),
+                {Sound("LoadWav(0, \"Sound/Yawkeep/yawkeep_off.wav\", 1) = true")}})},
+       "other than LoadWav as type 7"},
+      {"a looped play",
+       {engineSession, {Sound("PlayWav(1, true, 1) = true")}},
+       "PlayWav unlooped at volume 1"},
+      {"a play at another volume",
+       {engineSession, {Sound("PlayWav(1, false, 0.5) = true")}},
+       "PlayWav unlooped at volume 1"},
+      {"a play of slot 4",
+       {engineSession, {Sound("PlayWav(4, false, 1) = true")}},
+       "outside slots 0 to 3"},
+      {"a stop of slot -1", {engineSession, {Sound("StopWav(-1) = true")}}, "outside slots 0 to 3"},
+      {"a load of slot 10",
+       {Concat({kOrbiterSoundAbsent,
+                XRSound(),
+                {Sound("LoadWav(10, \"Sound/Yawkeep/yawkeep_off.wav\", 7) = true")}})},
+       "outside slots 0 to 3"},
+      {"an OrbiterSound wave call in an engine's session",
+       {engineSession, {Sound("StopMFDWave3(3, 0) = 1")}},
+       "OrbiterSound wave call in a session with an XRSound engine"},
+      {"an engine call in a session that spoke through OrbiterSound",
+       {Concat({OrbiterSound(), {Sound("StopMFDWave3(3, 0) = 1")}}),
+        Concat({kOrbiterSoundAbsent, XRSound(), kAnnouncement})},
+       "made OrbiterSound wave calls"},
+  };
+  for (const auto& c : cases) {
+    const std::string problems = CheckSession(c.steps);
+    EXPECT_NE(problems.find(c.problem), std::string::npos) << c.what << "\n" << problems;
+  }
+}
+
+// The world's own record of a call on an engine that XRSound destroyed reaches the checks.
+TEST(FaultCheck, FlagsEveryFaultTheWorldRecorded) {
+  hostsim::ResetWorld();
+  hostsim::InstallXRSound({});
+  const int engine = hostsim::RequestXRSoundEngine("Yawkeep");
+  hostsim::ClearTrace();
+  hostsim::XRSoundPlayWav(engine, 1, false, 1.0f);
+  EXPECT_EQ(Joined(invariants::CheckFaults(hostsim::Faults())), "");
+
+  hostsim::EndXRSoundSession();
+  hostsim::XRSoundPlayWav(engine, 1, false, 1.0f);
+  hostsim::XRSoundOtherMethod(hostsim::RequestXRSoundEngine("Yawkeep"), "IsWavPlaying(1)");
+  const auto problems = invariants::CheckFaults(hostsim::Faults());
+  ASSERT_EQ(problems.size(), 2u) << Joined(problems);
+  EXPECT_NE(problems[0].find("PlayWav(1, false, 1) on an XRSound engine that its session's end"),
+            std::string::npos);
+  EXPECT_NE(problems[1].find("IsWavPlaying(1)"), std::string::npos);
+  hostsim::RemoveXRSound();
+  hostsim::ResetWorld();
 }
 
 const std::string kHeader = "Orbiter Sound Log Started\r\n*****************************\r\n\r\n";

@@ -83,6 +83,26 @@ void Sound(Writer& seed, const std::vector<std::string>& words) {
   seed.Sound(kind, hasId ? std::atoi(words.back().c_str()) : 0);
 }
 
+// xrsound absent | xrsound engine [unreadable FILE] | xrsound null | xrsound without REQUEST.
+// A file that is none of the voices' leaves every load readable.
+void XRSound(Writer& seed, const std::vector<std::string>& words) {
+  int kind = host_events::kXRSoundEngine;
+  if (words[0] == "absent") {
+    kind = host_events::kXRSoundAbsent;
+  } else if (words[0] == "null") {
+    kind = host_events::kXRSoundNull;
+  } else if (words[0] == "without") {
+    kind = host_events::kXRSoundWithoutRequest;
+  } else if (words.size() == 3) {
+    for (std::size_t i = 0; i < host_events::kVoiceFiles.size(); ++i) {
+      if (words[2] == host_events::kVoiceFiles[i]) {
+        kind = host_events::kXRSoundUnreadable + static_cast<int>(i);
+      }
+    }
+  }
+  seed.XRSound(kind);
+}
+
 void Convert(const scenario::Action& action, Names& names, Writer& seed) {
   const std::string& verb = action.verb;
   const std::vector<std::string>& words = action.words;
@@ -109,6 +129,8 @@ void Convert(const scenario::Action& action, Names& names, Writer& seed) {
     seed.Load();
   } else if (verb == "sound") {
     Sound(seed, words);
+  } else if (verb == "xrsound") {
+    XRSound(seed, words);
   }
 }
 
