@@ -162,7 +162,7 @@ void FloorRudderAndRcs() {
 // The engine is the stand-in's own class, reached through this declaration of its interface as
 // the module reaches it through its own; the sanitizer's check of the dynamic type would take
 // the two declarations for a wrong type.
-[[gnu::no_sanitize("vptr")]] void FloorRcsAnnounced() {
+__attribute__((no_sanitize("vptr"))) void FloorRcsAnnounced() {
   const VESSEL* vessel = ReadAnnouncingStep();
   announcingEngine->PlayWav(kRcsVoice, false, kFullVolume);
   Release(vessel);
