@@ -15,42 +15,17 @@ scratch folder.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
+
+from standin_testing import run, snapshot, split_arguments, write
 
 options = None
 
 LIST_NAME = "Yawkeep stand-in host.txt"
 LOG = "OrbiterSound_Log.txt"
 SOUND_LIBRARY = "Modules/Plugin/OrbiterSound.dll"
-
-
-def write(folder, files):
-    for name, data in files.items():
-        path = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as file:
-            file.write(data)
-
-
-def text_of(file):
-    file.seek(0)
-    return file.read().decode(errors="replace")
-
-
-def snapshot(folder):
-    """Every entry below the folder: a file's bytes, None for a folder."""
-    entries = {}
-    for parent, folders, files in os.walk(folder):
-        for name in folders:
-            entries[os.path.relpath(os.path.join(parent, name), folder)] = None
-        for name in files:
-            path = os.path.join(parent, name)
-            with open(path, "rb") as file:
-                entries[os.path.relpath(path, folder)] = file.read()
-    return entries
 
 
 class Case(unittest.TestCase):
@@ -62,14 +37,9 @@ class Case(unittest.TestCase):
     def path(self, *names):
         return os.path.join(self.folder, *names)
 
-    def run_host(self, arguments, cwd=None):
-        command = [*options.host, "--sound", options.sound, *arguments, options.scenario]
-        # Files, not pipes: Wine's background processes hold on to inherited pipes for seconds after
-        # the program has exited.
-        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
-            returncode = subprocess.run(command, cwd=cwd, stdout=stdout, stderr=stderr).returncode
-            return subprocess.CompletedProcess(command, returncode, text_of(stdout),
-                                               text_of(stderr))
+    def run_host(self, arguments, cwd=None, scenario=None):
+        return run([*options.host, "--sound", options.sound, *arguments,
+                    scenario or options.scenario], cwd=cwd)
 
     def run_in(self, host):
         return self.run_host(["--host", host, "--module", options.module])
@@ -166,16 +136,14 @@ class InstalledFolder(Case):
 
 def main():
     global options
-    own = sys.argv[1:]
-    if "--" not in own:
-        sys.exit("host_folder_test.py: no host after --")
+    own, host = split_arguments(sys.argv[1:])
     parser = argparse.ArgumentParser()
     for name in ("--module", "--sound", "--scenario", "--scratch"):
         parser.add_argument(name, required=True)
-    options, rest = parser.parse_known_args(own[:own.index("--")])
+    options, rest = parser.parse_known_args(own)
     for name in ("module", "sound", "scenario", "scratch"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.host = own[own.index("--") + 1:]
+    options.host = host
     unittest.main(argv=[sys.argv[0], *rest])
 
 
