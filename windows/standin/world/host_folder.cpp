@@ -159,6 +159,26 @@ void Clear(const fs::path& folder) {
   fs::remove(folder / kListName);
 }
 
+// Whether the file, or the one that a link of that name leads to, lies below the folder, however
+// either is spelt.
+bool IsWithin(const fs::path& file, const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    return false;
+  }
+  for (const fs::path& path : {fs::absolute(file, error), fs::canonical(file, error)}) {
+    for (fs::path at = path.parent_path(); !at.empty(); at = at.parent_path()) {
+      if (fs::equivalent(at, folder, error)) {
+        return true;
+      }
+      if (at == at.parent_path()) {
+        break;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_(folder) {
@@ -197,6 +217,23 @@ HostFolder::~HostFolder() {
   } catch (const std::exception& error) {
     std::cerr << "Orbiter.exe: " << error.what()
               << "; the next run with --host will refuse the folder\n";
+  }
+}
+
+void CheckModule(const fs::path& module, const fs::path& folder) {
+  const std::string refusing = "refusing --module " + module.string() + ": ";
+  std::error_code error;
+  const fs::file_status status = fs::status(module, error);
+  if (!fs::exists(status)) {
+    throw Refusal(refusing + "there is no such file");
+  }
+  if (!fs::is_regular_file(status)) {
+    throw Refusal(refusing + "it is not a file");
+  }
+  if (IsWithin(module, folder)) {
+    throw Refusal(refusing + "it is inside --host " + folder.string() +
+                  ", which the stand-in clears before it copies the module there. Name a "
+                  "module outside that folder.");
   }
 }
 

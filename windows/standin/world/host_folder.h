@@ -1,7 +1,7 @@
 // The folder the stand-in Orbiter.exe runs a scenario in, and the files it will not touch there.
 // The stand-in deletes or writes over no file that it did not make: a folder it is to lay out
-// must be missing, empty, or laid out by it earlier; a folder it runs in as it stands must not
-// hold the files that a run writes.
+// must be missing, empty, or laid out by it earlier, and the module it copies there must lie
+// outside it; a folder it runs in as it stands must not hold the files that a run writes.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +31,10 @@ class HostFolder {
  private:
   std::filesystem::path folder_;
 };
+
+// Throws Refusal for a --module that HostFolder cannot copy into the folder: no file, or a file
+// inside the folder, which laying the folder out would clear before the copy.
+void CheckModule(const std::filesystem::path& module, const std::filesystem::path& folder);
 
 // For a run in a folder as it stands, an installed add-on: throws Refusal when the folder
 // already holds a file that a run writes (the sound log, the stand-in sound library).

@@ -5,11 +5,11 @@
                         [unittest arguments] -- HOST [ARGUMENT]...
 
 HOST runs the stand-in Orbiter.exe (under Wine). With --host it takes a missing or empty folder,
-or one that it laid out itself and that holds nothing else; without, it refuses a folder that
-holds what a run writes there. Each refusal exits with 2, says why, and leaves every byte of the
-folder as it was. The scenario should load the stand-in sound library and check the log, so that
-a run makes every file that a run can make. Each case works in a folder of its own below the
-scratch folder.
+or one that it laid out itself and that holds nothing else, and a --module file outside it;
+without, it refuses a folder that holds what a run writes there. Each refusal exits with 2, says
+why, and leaves every byte of the folder as it was. The scenario should load the stand-in sound
+library and check the log, so that a run makes every file that a run can make. Each case works
+in a folder of its own below the scratch folder.
 """
 
 import argparse
@@ -88,6 +88,28 @@ class HostFolder(Case):
                     self.assertIn(os.path.normpath(file), made)
                 # The scenario checks the log: a log left from the first run would fail it.
                 self.assertPassed(self.run_in(host))
+
+    def test_refuses_a_module_that_is_no_file_or_inside_the_folder_before_touching_anything(self):
+        laid_out = self.path("laid out")
+        self.assertPassed(self.run_in(laid_out))
+        shutil.copyfile(options.module, os.path.join(laid_out, "Yawkeep.dll"))
+        os.makedirs(self.path("a folder"))
+        cases = [
+            ("the module that it copied into the folder before", laid_out,
+             os.path.join(laid_out, "Modules", "Plugin", "Yawkeep.dll"), "inside --host"),
+            ("a module elsewhere in the folder", laid_out, os.path.join(laid_out, "Yawkeep.dll"),
+             "inside --host"),
+            ("a module that is not there", self.path("new"), self.path("nowhere", "Yawkeep.dll"),
+             "no such file"),
+            ("a folder for the module", self.path("new"), self.path("a folder"), "not a file"),
+        ]
+        for name, host, module, words in cases:
+            with self.subTest(case=name):
+                before = snapshot(self.folder)
+                result = self.run_host(["--host", host, "--module", module])
+                self.assertRefused(result, "refusing --module", words)
+                self.assertNotIn("filesystem error", result.stdout + result.stderr)
+                self.assertEqual(snapshot(self.folder), before)
 
     def test_refuses_its_own_folder_once_anything_in_it_is_not_as_it_left_it(self):
         def append_to_log(host):

@@ -8,10 +8,11 @@
 //
 // --host DIR --module DLL  lay out DIR afresh, with the DLL copied to
 //                          DIR\Modules\Plugin\Yawkeep.dll, and run there; DIR must be missing,
-//                          empty, or laid out by the stand-in before. Without them the working
-//                          directory is the host's folder as it stands, an installed add-on:
-//                          every wave file the module loads must be in it, and it must not hold
-//                          the files a run writes (the sound log, Modules\Plugin\OrbiterSound.dll)
+//                          empty, or laid out by the stand-in before, and DLL a file outside
+//                          it. Without them the working directory is the host's folder as it
+//                          stands, an installed add-on: every wave file the module loads must be
+//                          in it, and it must not hold the files a run writes (the sound log,
+//                          Modules\Plugin\OrbiterSound.dll)
 // --sound DIR              the stand-in OrbiterSound.dll, in DIR\complete and, for each entry
 //                          point that a scenario may leave out, in DIR\without-NAME
 // --lowered-precision      run the scenario a second time with the x87 precision control
@@ -132,6 +133,9 @@ int standin::RunStandIn(int argc, char** argv) {
     return 2;
   }
   try {
+    if (!options.host.empty()) {
+      standin::CheckModule(options.module, options.host);
+    }
     const scenario::Scenario script = scenario::ParseFile(options.scenario.string());
     std::optional<standin::HostFolder> host;
     if (options.host.empty()) {
