@@ -179,6 +179,43 @@ bool IsWithin(const fs::path& file, const fs::path& folder) {
   return false;
 }
 
+// ---- What a run writes in an installed folder ----
+
+// While an InstalledFolder lives, the files that the run wrote there, by their paths in it.
+bool noting = false;
+std::map<std::string, std::string> writtenByRun;
+
+// Removes each file that the run wrote and that is as the run left it; what stays, and why.
+std::vector<std::string> RemoveWrittenByRun(const fs::path& folder) {
+  std::vector<std::string> left;
+  for (const auto& [file, fingerprint] : writtenByRun) {
+    const fs::path path = folder / file;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error))) {
+      continue;
+    }
+    if (!fs::is_regular_file(fs::symlink_status(path, error)) || Fingerprint(path) != fingerprint) {
+      left.push_back(file + " (changed since the run wrote it)");
+    } else if (!fs::remove(path, error)) {
+      left.push_back(file + " (cannot be removed: " + error.message() + ")");
+    }
+  }
+  writtenByRun.clear();
+  return left;
+}
+
+void ReportLeftBehind(const fs::path& folder, const std::vector<std::string>& left) {
+  if (left.empty()) {
+    return;
+  }
+  std::string files;
+  for (const std::string& file : left) {
+    files += "\n  " + file;
+  }
+  std::cerr << "Orbiter.exe: left in " << folder.string()
+            << ", where the next run refuses them until they are moved away:" << files << "\n";
+}
+
 }  // namespace
 
 HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_(folder) {
@@ -207,11 +244,11 @@ HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_
   WriteListing(folder);
   fs::current_path(folder);
   // A run that crashes ends at once; the files it made are still the stand-in's.
-  BeforeCrashEnds([folder] { WriteListing(folder); });
+  listAtCrash_.emplace([folder] { WriteListing(folder); });
 }
 
 HostFolder::~HostFolder() {
-  BeforeCrashEnds(nullptr);
+  listAtCrash_.reset();
   try {
     WriteListing(folder_);
   } catch (const std::exception& error) {
@@ -237,7 +274,12 @@ void CheckModule(const fs::path& module, const fs::path& folder) {
   }
 }
 
-void CheckInstalledFolder(const fs::path& folder) {
+InstalledFolder::InstalledFolder(const fs::path& folder)
+    : folder_(folder), removeAtCrash_([folder] {
+        // The module that crashed wrote the log as it stands, if anyone did.
+        NoteLogOfTheRun();
+        ReportLeftBehind(folder, RemoveWrittenByRun(folder));
+      }) {
   std::vector<std::string> found;
   for (const char* file : kFilesOfARun) {
     std::error_code ignored;
@@ -253,7 +295,28 @@ void CheckInstalledFolder(const fs::path& folder) {
                   "no file that it did not make: move " +
                   them + " away, or run in a copy of the folder without " + them + ".");
   }
+  writtenByRun.clear();
+  noting = true;
 }
+
+InstalledFolder::~InstalledFolder() {
+  noting = false;
+  ReportLeftBehind(folder_, RemoveWrittenByRun(folder_));
+}
+
+void NoteWrittenByRun(const char* file) {
+  if (!noting) {
+    return;
+  }
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(file, error))) {
+    writtenByRun[file] = Fingerprint(file);
+  } else {
+    writtenByRun.erase(file);
+  }
+}
+
+void NoteLogOfTheRun() { NoteWrittenByRun(kLogFile); }
 
 void RemoveLogOfThisRun() { fs::remove(kLogFile); }
 

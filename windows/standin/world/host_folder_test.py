@@ -2,14 +2,17 @@
 """The stand-in host deletes and writes over no file that it did not make.
 
     host_folder_test.py --module DLL --sound DIR --scenario FILE --scratch DIR
+                        [--crashing-module DLL --crashing-scenario FILE]
                         [unittest arguments] -- HOST [ARGUMENT]...
 
 HOST runs the stand-in Orbiter.exe (under Wine). With --host it takes a missing or empty folder,
 or one that it laid out itself and that holds nothing else, and a --module file outside it;
-without, it refuses a folder that holds what a run writes there. Each refusal exits with 2, says
-why, and leaves every byte of the folder as it was. The scenario should load the stand-in sound
-library and check the log, so that a run makes every file that a run can make. Each case works
-in a folder of its own below the scratch folder.
+without, it refuses a folder that holds what a run writes there, and removes what its run wrote
+once the run ends, however it ends. Each refusal exits with 2, says why, and leaves every byte
+of the folder as it was. The scenario should load the stand-in sound library and check the log,
+so that a run makes every file that a run can make; the crashing module, when given, crashes in
+the crashing scenario after the sound library is loaded. Each case works in a folder of its own
+below the scratch folder.
 """
 
 import argparse
@@ -156,15 +159,68 @@ class InstalledFolder(Case):
                 self.assertEqual(snapshot(installed), before)
 
 
+# A run in an installed folder that loads the sound library and writes the log, with no voice to
+# load: the library lacks the entry point that would give the module its id.
+WITHOUT_VOICES = """\
+case the sound library without GetMFDId: the log tells of it, and no voice is loaded
+sound without GetMFDId id 3
+vessel A slip 0.05
+focus A
+step 0.1
+step 0.2
+"""
+
+
+class InstalledFolderAfterTheRun(Case):
+    """A run in a folder as it stands removes what it made there, however the run ends."""
+
+    def scenario(self, name, text):
+        path = self.path(name + ".scn")
+        write(self.folder, {name + ".scn": text.encode()})
+        return path
+
+    def test_removes_what_it_made_so_that_the_next_run_takes_the_folder(self):
+        with open(options.module, "rb") as file:
+            module = file.read()
+        cases = [
+            ("a run that passes", module, self.scenario("passes", WITHOUT_VOICES), 0),
+            ("a run whose calls fail their expectations", module,
+             self.scenario("fails", WITHOUT_VOICES + 'show sound\nstep 0.3\n  GetMFDId("x") = 3\n'),
+             1),
+            ("a run that ends in an error", module,
+             self.scenario("error", WITHOUT_VOICES + "sound without NoSuchEntry\n"), 1),
+        ]
+        if options.crashing_module:
+            with open(options.crashing_module, "rb") as file:
+                cases.append(("a run whose module crashes", file.read(),
+                              options.crashing_scenario, 3))
+        for name, dll, scenario, status in cases:
+            with self.subTest(case=name):
+                installed = self.path(name)
+                write(installed, {"Modules/Plugin/Yawkeep.dll": dll,
+                                  "Config/pilot.cfg": b"a pilot's settings"})
+                before = snapshot(installed)
+                for attempt in ("first", "second"):
+                    result = self.run_host([], cwd=installed, scenario=scenario)
+                    self.assertEqual(result.returncode, status,
+                                     f"{attempt} run: {result.stdout}{result.stderr}")
+                    self.assertEqual(snapshot(installed), before, f"after the {attempt} run")
+
+
 def main():
     global options
     own, host = split_arguments(sys.argv[1:])
     parser = argparse.ArgumentParser()
     for name in ("--module", "--sound", "--scenario", "--scratch"):
         parser.add_argument(name, required=True)
+    # A module that crashes in a callback, and a scenario that makes it crash after the run has
+    # loaded the sound library.
+    parser.add_argument("--crashing-module")
+    parser.add_argument("--crashing-scenario")
     options, rest = parser.parse_known_args(own)
-    for name in ("module", "sound", "scenario", "scratch"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
+    for name in ("module", "sound", "scenario", "scratch", "crashing_module", "crashing_scenario"):
+        if getattr(options, name):
+            setattr(options, name, os.path.abspath(getattr(options, name)))
     options.host = host
     unittest.main(argv=[sys.argv[0], *rest])
 

@@ -12,7 +12,7 @@
 //                          it. Without them the working directory is the host's folder as it
 //                          stands, an installed add-on: every wave file the module loads must be
 //                          in it, and it must not hold the files a run writes (the sound log,
-//                          Modules\Plugin\OrbiterSound.dll)
+//                          Modules\Plugin\OrbiterSound.dll), which the run removes as it ends
 // --sound DIR              the stand-in OrbiterSound.dll, in DIR\complete and, for each entry
 //                          point that a scenario may leave out, in DIR\without-NAME
 // --lowered-precision      run the scenario a second time with the x87 precision control
@@ -138,8 +138,9 @@ int standin::RunStandIn(int argc, char** argv) {
     }
     const scenario::Scenario script = scenario::ParseFile(options.scenario.string());
     std::optional<standin::HostFolder> host;
+    std::optional<standin::InstalledFolder> installed;
     if (options.host.empty()) {
-      standin::CheckInstalledFolder(fs::current_path());
+      installed.emplace(fs::current_path());
     } else {
       host.emplace(options.host, options.module);
     }

@@ -9,6 +9,7 @@
 
 #include "bound_imports.h"
 #include "callback_crash.h"
+#include "host_folder.h"
 #include "hostsim/sound_library.h"
 
 namespace standin {
@@ -82,7 +83,9 @@ Function Callback(HMODULE library, const char* name) {
 void SetHost(const StandInHost& calls) { host = calls; }
 
 WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves)
-    : soundLibraries_(std::move(soundLibraries)), precision_(precision) {
+    : soundLibraries_(std::move(soundLibraries)),
+      precision_(precision),
+      unloadAtCrash_([this] { UnloadSoundLibrary(); }) {
   waveFiles = waves;
   refusedWaves.clear();
 }
@@ -109,6 +112,7 @@ void WineModule::Unload() {
   if (library_) {
     FreeLibrary(static_cast<HMODULE>(library_));
     library_ = nullptr;
+    NoteLogOfTheRun();
   }
 }
 
@@ -138,6 +142,7 @@ void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
   if (!CopyFileA(file.string().c_str(), kSoundLibraryPath, FALSE)) {
     throw std::runtime_error("cannot copy " + file.string() + ": " + LastError());
   }
+  NoteWrittenByRun(kSoundLibraryPath);
   soundLibrary_ = LoadLibraryA(kSoundLibraryPath);
   if (!soundLibrary_) {
     throw std::runtime_error(std::string("LoadLibrary(") + kSoundLibraryPath +

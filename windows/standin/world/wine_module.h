@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "callback_crash.h"
 #include "hostsim/world.h"
 #include "scenario/scenario.h"
 #include "world_interface.h"
@@ -70,6 +71,8 @@ class WineModule : public scenario::Module {
   StandInCloseRenderViewport closeRenderViewport_ = nullptr;
   std::vector<std::string> transcript_;
   std::vector<std::string> problems_;
+  // A crash ends the run with the sound library unloaded, so that its file can be removed.
+  AtCrash unloadAtCrash_;
 };
 
 // The world's answer to a load whose file the stand-in sound library did not find below the
