@@ -11,6 +11,7 @@
 #include "callback_crash.h"
 #include "host_folder.h"
 #include "hostsim/sound_library.h"
+#include "windows_error.h"
 
 namespace standin {
 namespace {
@@ -35,8 +36,6 @@ std::string Hex(std::uint16_t word) {
   return text;
 }
 
-std::string LastError() { return "error " + std::to_string(GetLastError()); }
-
 // Orbiter.exe's calls of the callbacks.
 StandInHost host = {};
 
@@ -54,7 +53,7 @@ void HandOverKeyboard() {
     keys[key] = (hostsim::KeyHeld(key) ? 0x80 : 0x00) | (hostsim::KeyToggled(key) ? 0x01 : 0x00);
   }
   if (!SetKeyboardState(keys)) {
-    throw std::runtime_error("SetKeyboardState failed: " + LastError());
+    throw std::runtime_error("SetKeyboardState failed: " + LastWindowsError());
   }
   for (int key = 0; key < 256; ++key) {
     if (keys[key] == 0) {
@@ -140,13 +139,13 @@ void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
                              (soundLibraries_.empty() ? " (no --sound folder)" : ""));
   }
   if (!CopyFileA(file.string().c_str(), kSoundLibraryPath, FALSE)) {
-    throw std::runtime_error("cannot copy " + file.string() + ": " + LastError());
+    throw std::runtime_error("cannot copy " + file.string() + ": " + LastWindowsError());
   }
   NoteWrittenByRun(kSoundLibraryPath);
   soundLibrary_ = LoadLibraryA(kSoundLibraryPath);
   if (!soundLibrary_) {
     throw std::runtime_error(std::string("LoadLibrary(") + kSoundLibraryPath +
-                             ") failed: " + LastError());
+                             ") failed: " + LastWindowsError());
   }
 }
 
@@ -158,7 +157,7 @@ void WineModule::Load() {
   HMODULE library = LoadLibraryA(kModulePath);
   if (!library) {
     throw std::runtime_error(std::string("LoadLibrary(") + kModulePath +
-                             ") failed: " + LastError());
+                             ") failed: " + LastWindowsError());
   }
   library_ = library;
   const std::vector<std::string> unbound = UnboundImports(library);
