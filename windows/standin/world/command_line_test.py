@@ -5,8 +5,11 @@
                          [unittest arguments] -- HOST [ARGUMENT]...
 
 HOST runs the stand-in Orbiter.exe (under Wine). A Windows error is printed with what it means,
-not as a bare code. The scenario should pass in a folder that the stand-in lays out. Each case
-works in a folder of its own below the scratch folder.
+not as a bare code. --print-calls prints every callback, every call it made (the module's
+look-ups and key reads among them) and the title of every case, as the calls come: a run keeps
+no transcript, so that its memory does not grow with the scenario's length. The scenario should
+pass in a folder that the stand-in lays out. Each case works in a folder of its own below the
+scratch folder.
 """
 
 import argparse
@@ -17,7 +20,7 @@ import sys
 import tempfile
 import unittest
 
-from standin_testing import run, split_arguments
+from standin_testing import run, split_arguments, write
 
 options = None
 
@@ -30,6 +33,10 @@ class Case(unittest.TestCase):
 
     def path(self, *names):
         return os.path.join(self.folder, *names)
+
+    def scenario(self, name, text):
+        write(self.folder, {name: text.encode()})
+        return self.path(name)
 
     def run_host(self, arguments, cwd=None):
         return run([*options.host, *arguments], cwd=cwd)
@@ -72,6 +79,102 @@ class WindowsErrors(Case):
                 for word in words:
                     self.assertIn(word, result.stdout)
                 self.assertNotRegex(result.stdout, r"failed: error \d+")
+
+
+# Two cases: the first with the sound library and the mode chord, the second without either.
+TWO_CASES = """\
+case the first: the library and the chord
+sound complete id 3
+vessel A slip 0.05
+focus A
+step 0.1
+keys RCONTROL F11
+step 0.5
+case the second: no library
+vessel B slip 0.1
+focus B
+step 0.1
+close
+"""
+
+
+def blocks(lines):
+    """The printed lines as (line, [calls below it]) for every line that is not a call."""
+    found = []
+    for line in lines:
+        if line.startswith("  ") and found:
+            found[-1][1].append(line[2:])
+        else:
+            found.append((line, []))
+    return found
+
+
+class PrintedCalls(Case):
+    def test_every_kind_of_call_and_every_case_title(self):
+        result = self.run_laid_out(self.scenario("two.scn", TWO_CASES), "--print-calls")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        printed = blocks(result.stdout.splitlines())
+        heads = [line for line, _ in printed]
+        titles = [i for i, line in enumerate(heads) if line.startswith("case ")]
+        self.assertEqual([heads[i] for i in titles],
+                         ["case the first: the library and the chord", "case the second: no library"])
+        for i in titles:
+            self.assertEqual(heads[i + 1], "load", "a case's title comes before its load")
+        first = dict(printed[titles[0]:titles[1]])
+        second = dict(printed[titles[1]:])
+        self.assertIn('GetModuleHandleA("OrbiterSound.dll") = OrbiterSound.dll',
+                      first["opcPreStep(0.1)"])
+        self.assertIn('GetProcAddress(OrbiterSound.dll, "GetMFDId") = found',
+                      first["opcPreStep(0.1)"])
+        self.assertIn("GetKeyState(RCONTROL) = down", first["opcPreStep(0.5)"])
+        self.assertIn("GetKeyState(F11) = down", first["opcPreStep(0.5)"])
+        self.assertIn('GetModuleHandleA("OrbiterSound.dll") = null', second["opcPreStep(0.1)"])
+        self.assertIn("B.GetSlipAngle() = 0.1", second["opcPreStep(0.1)"])
+        self.assertIn("opcCloseRenderViewport", second)
+        self.assertEqual(heads[-1], "two.scn: passed")
+
+
+def steps(count):
+    """A scenario of one case that steps the count of times with the damper on, every step checked
+    by nothing, each of them making the module's calls."""
+    lines = ["case a long flight in Rcs", "sound complete id 3", "vessel A slip 0.05", "focus A",
+             "step 0", "keys RCONTROL F11", "step 0.02", "keys"]
+    lines += [f"step {0.04 + 0.02 * i:.2f}" for i in range(count)]
+    return "\n".join(lines) + "\n"
+
+
+# Measures the peak of the host's resident memory: the largest of the processes it waited for.
+PEAK = """\
+import resource, subprocess, sys
+with open(sys.argv[1], "wb") as output:
+    status = subprocess.run(sys.argv[3:], stdout=output, stderr=subprocess.STDOUT).returncode
+with open(sys.argv[2], "w") as peak:
+    peak.write(f"{status} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}")
+"""
+
+
+class Memory(Case):
+    # Held in memory, the transcripts of the two runs of --lowered-precision took some 0.8 KiB a
+    # step: 200 000 steps peaked 146 MB above 20 000. The script itself takes some 90 bytes a step.
+    def peak_kib(self, count):
+        scenario = self.scenario(f"steps{count}.scn", steps(count))
+        command = [*options.host, "--host", self.path(f"host{count}"), "--module", options.module,
+                   "--sound", options.sound, "--print-calls", "--lowered-precision", scenario]
+        output, peak = self.path(f"output{count}"), self.path(f"peak{count}")
+        result = run([sys.executable, "-c", PEAK, output, peak, *command])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(peak) as file:
+            status, kib = (int(word) for word in file.read().split())
+        with open(output, errors="replace") as file:
+            lines = file.read().splitlines()
+        self.assertEqual(status, 0, "\n".join(lines[-20:]))
+        self.assertEqual(sum(line.startswith("opcPreStep(") for line in lines), count + 2)
+        return kib
+
+    def test_a_long_scenario_peaks_no_higher_than_its_script_makes_it(self):
+        short, long = self.peak_kib(20_000), self.peak_kib(200_000)
+        self.assertLess(long - short, 40 * 1024,
+                        f"200 000 steps peaked at {long} KiB, 20 000 at {short} KiB")
 
 
 def main():

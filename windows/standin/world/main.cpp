@@ -18,18 +18,24 @@
 // --lowered-precision      run the scenario a second time with the x87 precision control
 //                          lowered to 24 bits before every callback; both runs must make the
 //                          same calls with the same values, to the last digit
-// --print-calls            print every callback and the calls it made
+// --print-calls            print every case's title, every load of the module, and every
+//                          callback with the calls it made, as they come
 //
 // Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command or a folder
 // that the stand-in refuses to run in, as it would delete or write over files it did not make.
 // A crash inside a callback is reported with the callback and ends the run with 3.
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <windows.h>
+
+#include "callback_crash.h"
 #include "host_folder.h"
 #include "scenario/scenario.h"
 #include "wine_module.h"
@@ -70,44 +76,153 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return options.host.empty() == options.module.empty() && !options.scenario.empty();
 }
 
-struct Outcome {
-  std::vector<std::string> failures;
-  std::vector<std::string> transcript;
-};
+// ---- The transcript, line by line as the calls come ----
 
-Outcome RunOnce(const scenario::Scenario& script, const Options& options,
-                standin::Precision precision) {
-  const standin::WaveFiles waveFiles =
-      options.host.empty() ? standin::WaveFiles::Required : standin::WaveFiles::Assumed;
-  standin::WineModule module(options.sound.string(), precision, waveFiles);
-  Outcome outcome;
-  outcome.failures = scenario::Run(script, module, standin::ObservableKinds());
-  outcome.failures.insert(outcome.failures.end(), module.Problems().begin(),
-                          module.Problems().end());
-  outcome.transcript = module.Transcript();
-  return outcome;
+// The title of the case that each load of the module starts, or none: scenario::Run loads the
+// module once before the scenario's first line, and again at every case and load line, in order.
+std::vector<std::string> CaseTitlesByLoad(const scenario::Scenario& script) {
+  std::vector<std::string> titles = {""};
+  for (const scenario::Action& action : script.actions) {
+    if (action.verb == "case") {
+      std::string title = "case";
+      for (const std::string& word : action.words) {
+        title += " " + word;
+      }
+      titles.push_back(title);
+    } else if (action.verb == "load") {
+      titles.push_back("");
+    }
+  }
+  return titles;
 }
 
-// Where two transcripts part, with the line before; empty when they are the same.
-std::string FirstDifference(const std::vector<std::string>& left,
-                            const std::vector<std::string>& right) {
-  std::size_t at = 0;
-  while (at < left.size() && at < right.size() && left[at] == right[at]) {
-    ++at;
-  }
-  if (at == left.size() && at == right.size()) {
-    return "";
-  }
-  auto lineOf = [](const std::vector<std::string>& lines, std::size_t index) {
-    return index < lines.size() ? lines[index] : "(the end)";
+// Passes the module's transcript on with the title of each case before the load that starts it.
+standin::TranscriptLine WithCaseTitles(const scenario::Scenario& script,
+                                       standin::TranscriptLine next) {
+  return [titles = CaseTitlesByLoad(script), loads = std::size_t{0},
+          next = std::move(next)](const std::string& line) mutable {
+    if (line == standin::kLoadLine) {
+      if (loads < titles.size() && !titles[loads].empty()) {
+        next(titles[loads]);
+      }
+      ++loads;
+    }
+    next(line);
   };
-  std::string text = "the calls part after " + std::to_string(at) + " lines of the transcript";
-  if (at > 0) {
-    text += ", at:\n  " + left[at - 1];
+}
+
+// The transcript of the run with the precision as the process started, kept in a file of the
+// temporary folder for the run with 24 bits to be compared with, line by line: in memory it
+// would grow with the scenario.
+class TranscriptFile {
+ public:
+  TranscriptFile()
+      : path_(fs::temp_directory_path() /
+              ("Yawkeep stand-in transcript " + std::to_string(GetCurrentProcessId()) + ".txt")),
+        removeAtCrash_([this] { Remove(); }) {
+    output_.open(path_, std::ios::binary | std::ios::trunc);
+    if (!output_) {
+      throw std::runtime_error("cannot write " + path_.u8string());
+    }
   }
-  text += "\n with the precision as the process started:\n  " + lineOf(left, at);
-  text += "\n with 24 bits:\n  " + lineOf(right, at);
-  return text;
+  ~TranscriptFile() { Remove(); }
+  TranscriptFile(const TranscriptFile&) = delete;
+  TranscriptFile& operator=(const TranscriptFile&) = delete;
+
+  void Write(const std::string& line) { output_ << line << '\n'; }
+
+  // The file to read back, once the transcript is complete.
+  const fs::path& Finish() {
+    output_.close();
+    if (output_.fail()) {
+      throw std::runtime_error("cannot write " + path_.u8string());
+    }
+    return path_;
+  }
+
+ private:
+  void Remove() {
+    output_.close();
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+
+  fs::path path_;
+  std::ofstream output_;
+  standin::AtCrash removeAtCrash_;
+};
+
+// Compares each line of a transcript with the same line of one kept in a file, and keeps where
+// the two part: the line before, and the line of each there.
+class TranscriptComparison {
+ public:
+  explicit TranscriptComparison(const fs::path& kept) : kept_(kept, std::ios::binary) {
+    if (!kept_) {
+      throw std::runtime_error("cannot read " + kept.u8string());
+    }
+  }
+
+  void Compare(const std::string& line) {
+    if (parted_) {
+      return;
+    }
+    std::string keptLine;
+    if (!std::getline(kept_, keptLine)) {
+      Part(kEnd, line);
+    } else if (keptLine != line) {
+      Part(keptLine, line);
+    } else {
+      before_ = line;
+      ++same_;
+    }
+  }
+
+  // Where the two part; empty when they are the same to the end of both.
+  std::string Difference() {
+    std::string keptLine;
+    if (!parted_ && std::getline(kept_, keptLine)) {
+      Part(keptLine, kEnd);
+    }
+    if (!parted_) {
+      return "";
+    }
+    std::string text = "the calls part after " + std::to_string(same_) + " lines of the transcript";
+    if (same_ > 0) {
+      text += ", at:\n  " + before_;
+    }
+    text += "\n with the precision as the process started:\n  " + keptLine_;
+    text += "\n with 24 bits:\n  " + line_;
+    return text;
+  }
+
+ private:
+  static constexpr const char* kEnd = "(the end)";
+
+  void Part(std::string keptLine, std::string line) {
+    parted_ = true;
+    keptLine_ = std::move(keptLine);
+    line_ = std::move(line);
+  }
+
+  std::ifstream kept_;
+  std::size_t same_ = 0;
+  std::string before_;
+  bool parted_ = false;
+  std::string keptLine_;
+  std::string line_;
+};
+
+// ---- The run ----
+
+std::vector<std::string> RunOnce(const scenario::Scenario& script, const Options& options,
+                                 standin::Precision precision, standin::TranscriptLine transcript) {
+  const standin::WaveFiles waveFiles =
+      options.host.empty() ? standin::WaveFiles::Required : standin::WaveFiles::Assumed;
+  standin::WineModule module(options.sound.string(), precision, waveFiles,
+                             WithCaseTitles(script, std::move(transcript)));
+  std::vector<std::string> failures = scenario::Run(script, module, standin::ObservableKinds());
+  failures.insert(failures.end(), module.Problems().begin(), module.Problems().end());
+  return failures;
 }
 
 int Report(const std::string& what, const std::vector<std::string>& failures) {
@@ -117,10 +232,34 @@ int Report(const std::string& what, const std::vector<std::string>& failures) {
   return failures.empty() ? 0 : 1;
 }
 
-void Print(const std::vector<std::string>& transcript) {
-  for (const std::string& line : transcript) {
-    std::cout << line << "\n";
+// Runs the scenario, and again with 24 bits when asked; the exit status.
+int RunScenario(const scenario::Scenario& script, const Options& options) {
+  std::optional<TranscriptFile> kept;
+  if (options.loweredPrecision) {
+    kept.emplace();
   }
+  auto firstRun = [&](const std::string& line) {
+    if (options.printCalls) {
+      std::cout << line << '\n';
+    }
+    if (kept) {
+      kept->Write(line);
+    }
+  };
+  int status =
+      Report("as started", RunOnce(script, options, standin::Precision::Unchanged, firstRun));
+  if (options.loweredPrecision) {
+    standin::RemoveLogOfThisRun();
+    TranscriptComparison comparison(kept->Finish());
+    status |= Report("24-bit x87 precision",
+                     RunOnce(script, options, standin::Precision::Lowered,
+                             [&](const std::string& line) { comparison.Compare(line); }));
+    const std::string difference = comparison.Difference();
+    if (!difference.empty()) {
+      status |= Report("24-bit x87 precision", {difference});
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -144,20 +283,7 @@ int standin::RunStandIn(int argc, char** argv) {
     } else {
       host.emplace(options.host, options.module);
     }
-    const Outcome unchanged = RunOnce(script, options, standin::Precision::Unchanged);
-    if (options.printCalls) {
-      Print(unchanged.transcript);
-    }
-    int status = Report("as started", unchanged.failures);
-    if (options.loweredPrecision) {
-      standin::RemoveLogOfThisRun();
-      const Outcome lowered = RunOnce(script, options, standin::Precision::Lowered);
-      status |= Report("24-bit x87 precision", lowered.failures);
-      const std::string difference = FirstDifference(unchanged.transcript, lowered.transcript);
-      if (!difference.empty()) {
-        status |= Report("24-bit x87 precision", {difference});
-      }
-    }
+    const int status = RunScenario(script, options);
     std::cout << script.name << ": " << (status == 0 ? "passed" : "FAILED") << "\n";
     return status;
   } catch (const standin::Refusal& refusal) {

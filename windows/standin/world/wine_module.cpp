@@ -7,10 +7,10 @@
 
 #include <windows.h>
 
-#include "bound_imports.h"
 #include "callback_crash.h"
 #include "host_folder.h"
 #include "hostsim/sound_library.h"
+#include "module_imports.h"
 #include "windows_error.h"
 
 namespace standin {
@@ -81,9 +81,11 @@ Function Callback(HMODULE library, const char* name) {
 
 void SetHost(const StandInHost& calls) { host = calls; }
 
-WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves)
+WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves,
+                       TranscriptLine transcript)
     : soundLibraries_(std::move(soundLibraries)),
       precision_(precision),
+      transcript_(std::move(transcript)),
       unloadAtCrash_([this] { UnloadSoundLibrary(); }) {
   waveFiles = waves;
   refusedWaves.clear();
@@ -153,7 +155,7 @@ void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
 // simulator run would.
 void WineModule::Load() {
   Unload();
-  transcript_.push_back("load");
+  transcript_(kLoadLine);
   HMODULE library = LoadLibraryA(kModulePath);
   if (!library) {
     throw std::runtime_error(std::string("LoadLibrary(") + kModulePath +
@@ -170,6 +172,7 @@ void WineModule::Load() {
         std::string("LoadLibrary(") + kModulePath +
         ") fails on Windows: the module imports what is not exported:" + names);
   }
+  TraceWindowsCalls(library);
   initModule_ = Callback<StandInInitModule>(library, "InitModule");
   preStep_ = Callback<StandInPreStep>(library, "opcPreStep");
   closeRenderViewport_ = Callback<StandInCloseRenderViewport>(library, "opcCloseRenderViewport");
@@ -216,16 +219,16 @@ void WineModule::Call(const std::string& what, Callback callback) {
     problems_.push_back(what + ": the module changed the x87 control word from " +
                         Hex(callbackWord) + " to " + Hex(leftWord));
   }
-  transcript_.push_back(what);
+  transcript_(what);
   for (const hostsim::Call& call : hostsim::Trace()) {
-    transcript_.push_back("  " + call.text);
+    transcript_("  " + call.text);
   }
 }
 
 const std::set<hostsim::CallKind>& ObservableKinds() {
   using hostsim::CallKind;
-  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip, CallKind::Level,
-                                           CallKind::Sound};
+  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip,   CallKind::Key,
+                                           CallKind::Level, CallKind::Module, CallKind::Sound};
   return kinds;
 }
 

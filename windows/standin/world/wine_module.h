@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ enum class WaveFiles {
 // Runs the command line of the stand-in Orbiter.exe; the exit status of the run.
 int RunStandIn(int argc, char** argv);
 
+// Where the lines of a run's transcript go, one at a time as the calls come: "load" for every
+// load of the module, then each callback and, indented by two spaces, each call it made.
+using TranscriptLine = std::function<void(const std::string& line)>;
+constexpr const char* kLoadLine = "load";
+
 // How Orbiter.exe calls the module's callbacks, for every WineModule from here on.
 void SetHost(const StandInHost& host);
 
@@ -37,8 +43,10 @@ class WineModule : public scenario::Module {
   // host does. soundLibraries holds the stand-in OrbiterSound.dll, one folder for each kind
   // that a scenario may ask for: complete, and without-NAME for one that lacks NAME. With
   // WaveFiles::Required, a load of a wave file that the library does not find is refused
-  // with the result 0 and is a problem of the callback that asked for it.
-  WineModule(std::string soundLibraries, Precision precision, WaveFiles waveFiles);
+  // with the result 0 and is a problem of the callback that asked for it. Every line of the
+  // transcript goes to the given function.
+  WineModule(std::string soundLibraries, Precision precision, WaveFiles waveFiles,
+             TranscriptLine transcript);
   ~WineModule() override;
   WineModule(const WineModule&) = delete;
   WineModule& operator=(const WineModule&) = delete;
@@ -51,8 +59,6 @@ class WineModule : public scenario::Module {
   void PreStep(double simt, double simdt, double mjd) override;
   void CloseRenderViewport() override;
 
-  // Every callback and the calls it made, one line each, in order.
-  const std::vector<std::string>& Transcript() const { return transcript_; }
   // What went wrong outside the scenario's expectations.
   const std::vector<std::string>& Problems() const { return problems_; }
 
@@ -64,12 +70,12 @@ class WineModule : public scenario::Module {
 
   std::string soundLibraries_;
   Precision precision_;
+  TranscriptLine transcript_;
   void* library_ = nullptr;
   void* soundLibrary_ = nullptr;
   StandInInitModule initModule_ = nullptr;
   StandInPreStep preStep_ = nullptr;
   StandInCloseRenderViewport closeRenderViewport_ = nullptr;
-  std::vector<std::string> transcript_;
   std::vector<std::string> problems_;
   // A crash ends the run with the sound library unloaded, so that its file can be removed.
   AtCrash unloadAtCrash_;
@@ -80,8 +86,9 @@ class WineModule : public scenario::Module {
 std::int32_t LoadMissingWave(std::int32_t id, std::int32_t slot, const char* fileName,
                              std::int32_t flag);
 
-// What the stand-in host can see of the module's calls under Wine: its own functions and the
-// stand-in sound library's. GetKeyState, GetModuleHandleA and GetProcAddress go to Wine.
+// What the stand-in host can see of the module's calls under Wine: every kind. Its own
+// functions and the stand-in sound library's answer to the world; the module's calls of
+// GetKeyState, GetModuleHandleA and GetProcAddress go to Wine, traced on their way.
 const std::set<hostsim::CallKind>& ObservableKinds();
 
 }  // namespace standin
