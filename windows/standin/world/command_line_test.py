@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""What the stand-in host prints.
+"""What the stand-in host prints, and the paths it takes.
 
     command_line_test.py --module DLL --sound DIR --scenario FILE --scratch DIR
                          [unittest arguments] -- HOST [ARGUMENT]...
@@ -7,9 +7,10 @@
 HOST runs the stand-in Orbiter.exe (under Wine). A Windows error is printed with what it means,
 not as a bare code. --print-calls prints every callback, every call it made (the module's
 look-ups and key reads among them) and the title of every case, as the calls come: a run keeps
-no transcript, so that its memory does not grow with the scenario's length. The scenario should
-pass in a folder that the stand-in lays out. Each case works in a folder of its own below the
-scratch folder.
+no transcript, so that its memory does not grow with the scenario's length. A scenario, a
+module, a sound folder and a host folder whose paths hold letters beyond ASCII are taken as any
+other. The scenario should pass in a folder that the stand-in lays out. Each case works in a
+folder of its own below the scratch folder.
 """
 
 import argparse
@@ -20,9 +21,12 @@ import sys
 import tempfile
 import unittest
 
-from standin_testing import run, split_arguments, write
+from standin_testing import run, snapshot, split_arguments, write
 
 options = None
+
+# Beyond ASCII, and beyond any one of Windows's 8-bit code pages.
+FOREIGN = "Zürich Łódź"
 
 
 class Case(unittest.TestCase):
@@ -38,12 +42,16 @@ class Case(unittest.TestCase):
         write(self.folder, {name: text.encode()})
         return self.path(name)
 
-    def run_host(self, arguments, cwd=None):
-        return run([*options.host, *arguments], cwd=cwd)
+    def run_host(self, arguments, cwd=None, locale=None):
+        environment = None
+        if locale:
+            environment = {**os.environ, "LANG": locale, "LC_ALL": locale}
+        return run([*options.host, *arguments], cwd=cwd, env=environment)
 
-    def run_laid_out(self, scenario, *arguments, module=None):
-        return self.run_host(["--host", self.path("host"), "--module", module or options.module,
-                              "--sound", options.sound, *arguments, scenario])
+    def run_laid_out(self, scenario, *arguments, module=None, sound=None, host=None, locale=None):
+        return self.run_host(["--host", host or self.path("host"), "--module",
+                              module or options.module, "--sound", sound or options.sound,
+                              *arguments, scenario], locale=locale)
 
 
 def other_architecture(dll, planted):
@@ -175,6 +183,46 @@ class Memory(Case):
         short, long = self.peak_kib(20_000), self.peak_kib(200_000)
         self.assertLess(long - short, 40 * 1024,
                         f"200 000 steps peaked at {long} KiB, 20 000 at {short} KiB")
+
+
+class ForeignLetters(Case):
+    def test_a_scenario_module_sound_folder_and_host_named_beyond_ascii(self):
+        base = self.path(FOREIGN)
+        os.makedirs(base)
+        scenario = os.path.join(base, "ü.scn")
+        shutil.copyfile(options.scenario, scenario)
+        module = os.path.join(base, "Modul ø", "Yawkeep.dll")
+        os.makedirs(os.path.dirname(module))
+        shutil.copyfile(options.module, module)
+        sound = os.path.join(base, "Klänge")
+        shutil.copytree(options.sound, sound)
+        # Wine reads the names of the Linux side in the locale's character set, so wine.sh runs
+        # it in a UTF-8 locale whatever the caller's.
+        for locale in (None, "C"):
+            with self.subTest(locale=locale or "the caller's"):
+                result = self.run_laid_out(scenario, module=module, sound=sound,
+                                           host=os.path.join(base, "Wirt ß"), locale=locale)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("ü.scn: passed", result.stdout)
+
+    def test_an_installed_folder_named_beyond_ascii(self):
+        installed = self.path(FOREIGN, "Orbiter ü")
+        with open(options.module, "rb") as file:
+            write(installed, {"Modules/Plugin/Yawkeep.dll": file.read()})
+        before = snapshot(installed)
+        # The library lacks the entry point that would have the module load its voices.
+        scenario = self.scenario("ü.scn", "case a run in a folder named beyond ASCII\n"
+                                 "sound without GetMFDId id 3\nvessel A slip 0.05\nfocus A\n"
+                                 "step 0.1\nstep 0.2\n")
+        result = self.run_host(["--sound", options.sound, scenario], cwd=installed)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(snapshot(installed), before)
+
+    def test_a_missing_scenario_is_named_as_it_is_spelt(self):
+        missing = self.path(FOREIGN, "fehlt ü.scn")
+        result = self.run_laid_out(missing)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn(f"{FOREIGN}\\fehlt ü.scn: cannot be read", result.stdout)
 
 
 def main():

@@ -89,7 +89,7 @@ void WriteListing(const fs::path& folder) {
     }
   }
   if (!stream.flush()) {
-    throw std::runtime_error("cannot write " + (folder / kListName).string());
+    throw std::runtime_error("cannot write " + (folder / kListName).u8string());
   }
 }
 
@@ -212,14 +212,14 @@ void ReportLeftBehind(const fs::path& folder, const std::vector<std::string>& le
   for (const std::string& file : left) {
     files += "\n  " + file;
   }
-  std::cerr << "Orbiter.exe: left in " << folder.string()
+  std::cerr << "Orbiter.exe: left in " << folder.u8string()
             << ", where the next run refuses them until they are moved away:" << files << "\n";
 }
 
 }  // namespace
 
 HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_(folder) {
-  const std::string refusing = "refusing --host " + folder.string() + ": ";
+  const std::string refusing = "refusing --host " + folder.u8string() + ": ";
   const fs::file_status status = fs::symlink_status(folder);
   if (fs::exists(status) && !fs::is_directory(status)) {
     throw Refusal(refusing + "it is not a folder");
@@ -258,7 +258,7 @@ HostFolder::~HostFolder() {
 }
 
 void CheckModule(const fs::path& module, const fs::path& folder) {
-  const std::string refusing = "refusing --module " + module.string() + ": ";
+  const std::string refusing = "refusing --module " + module.u8string() + ": ";
   std::error_code error;
   const fs::file_status status = fs::status(module, error);
   if (!fs::exists(status)) {
@@ -268,7 +268,7 @@ void CheckModule(const fs::path& module, const fs::path& folder) {
     throw Refusal(refusing + "it is not a file");
   }
   if (IsWithin(module, folder)) {
-    throw Refusal(refusing + "it is inside --host " + folder.string() +
+    throw Refusal(refusing + "it is inside --host " + folder.u8string() +
                   ", which the stand-in clears before it copies the module there. Name a "
                   "module outside that folder.");
   }
@@ -289,7 +289,7 @@ InstalledFolder::InstalledFolder(const fs::path& folder)
   }
   if (!found.empty()) {
     const std::string them = found.size() == 1 ? "it" : "them";
-    throw Refusal("refusing to run in " + folder.string() + ": it holds " + Named(found) +
+    throw Refusal("refusing to run in " + folder.u8string() + ": it holds " + Named(found) +
                   " already, which a run writes afresh (the stand-in sound library, and a log "
                   "that every case of a scenario starts anew). The stand-in host writes over "
                   "no file that it did not make: move " +

@@ -21,6 +21,9 @@
 // --print-calls            print every case's title, every load of the module, and every
 //                          callback with the calls it made, as they come
 //
+// Any path may hold letters beyond ASCII: the command line is read as Windows keeps it, in wide
+// characters, and every file is opened by its wide name.
+//
 // Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command or a folder
 // that the stand-in refuses to run in, as it would delete or write over files it did not make.
 // A crash inside a callback is reported with the callback and ends the run with 3.
@@ -53,27 +56,36 @@ struct Options {
   bool printCalls = false;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    const bool valueFollows = i + 1 < argc;
-    if (word == "--host" && valueFollows) {
-      options.host = fs::absolute(argv[++i]);
-    } else if (word == "--module" && valueFollows) {
-      options.module = fs::absolute(argv[++i]);
-    } else if (word == "--sound" && valueFollows) {
-      options.sound = fs::absolute(argv[++i]);
-    } else if (word == "--lowered-precision") {
+bool ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& word = arguments[i];
+    const bool valueFollows = i + 1 < arguments.size();
+    if (word == L"--host" && valueFollows) {
+      options.host = fs::absolute(arguments[++i]);
+    } else if (word == L"--module" && valueFollows) {
+      options.module = fs::absolute(arguments[++i]);
+    } else if (word == L"--sound" && valueFollows) {
+      options.sound = fs::absolute(arguments[++i]);
+    } else if (word == L"--lowered-precision") {
       options.loweredPrecision = true;
-    } else if (word == "--print-calls") {
+    } else if (word == L"--print-calls") {
       options.printCalls = true;
-    } else if (options.scenario.empty() && word.rfind("--", 0) != 0) {
+    } else if (options.scenario.empty() && word.rfind(L"--", 0) != 0) {
       options.scenario = fs::absolute(word);
     } else {
       return false;
     }
   }
   return options.host.empty() == options.module.empty() && !options.scenario.empty();
+}
+
+// As scenario::ParseFile reads it, but by the file's wide name.
+scenario::Scenario ReadScenario(const fs::path& file) {
+  std::ifstream stream(file);
+  if (!stream) {
+    throw std::runtime_error(file.u8string() + ": cannot be read");
+  }
+  return scenario::Parse(stream, file.filename().u8string());
 }
 
 // ---- The transcript, line by line as the calls come ----
@@ -218,7 +230,7 @@ std::vector<std::string> RunOnce(const scenario::Scenario& script, const Options
                                  standin::Precision precision, standin::TranscriptLine transcript) {
   const standin::WaveFiles waveFiles =
       options.host.empty() ? standin::WaveFiles::Required : standin::WaveFiles::Assumed;
-  standin::WineModule module(options.sound.string(), precision, waveFiles,
+  standin::WineModule module(options.sound, precision, waveFiles,
                              WithCaseTitles(script, std::move(transcript)));
   std::vector<std::string> failures = scenario::Run(script, module, standin::ObservableKinds());
   failures.insert(failures.end(), module.Problems().begin(), module.Problems().end());
@@ -264,9 +276,9 @@ int RunScenario(const scenario::Scenario& script, const Options& options) {
 
 }  // namespace
 
-int standin::RunStandIn(int argc, char** argv) {
+int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
+  if (!ParseOptions(arguments, options)) {
     std::cerr << "usage: Orbiter.exe [--host DIR --module DLL] [--sound DIR] "
                  "[--lowered-precision] [--print-calls] SCENARIO\n";
     return 2;
@@ -275,7 +287,7 @@ int standin::RunStandIn(int argc, char** argv) {
     if (!options.host.empty()) {
       standin::CheckModule(options.module, options.host);
     }
-    const scenario::Scenario script = scenario::ParseFile(options.scenario.string());
+    const scenario::Scenario script = ReadScenario(options.scenario);
     std::optional<standin::HostFolder> host;
     std::optional<standin::InstalledFolder> installed;
     if (options.host.empty()) {
@@ -290,7 +302,7 @@ int standin::RunStandIn(int argc, char** argv) {
     std::cerr << "Orbiter.exe: " << refusal.what() << "\n";
     return 2;
   } catch (const std::exception& error) {
-    std::cout << options.scenario.filename().string() << ": " << error.what() << "\n";
+    std::cout << options.scenario.filename().u8string() << ": " << error.what() << "\n";
     return 1;
   }
 }

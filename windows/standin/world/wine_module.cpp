@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kModulePath = "Modules\\Plugin\\Yawkeep.dll";
 constexpr const char* kSoundLibraryPath = "Modules\\Plugin\\OrbiterSound.dll";
+constexpr const wchar_t* kSoundLibraryPathW = L"Modules\\Plugin\\OrbiterSound.dll";
 constexpr const char* kSoundLibraryName = "OrbiterSound.dll";
 
 constexpr std::uint16_t kPrecisionControl = 0x0300;  // bits 8 and 9; 00 is 24 bits
@@ -81,7 +82,7 @@ Function Callback(HMODULE library, const char* name) {
 
 void SetHost(const StandInHost& calls) { host = calls; }
 
-WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves,
+WineModule::WineModule(std::filesystem::path soundLibraries, Precision precision, WaveFiles waves,
                        TranscriptLine transcript)
     : soundLibraries_(std::move(soundLibraries)),
       precision_(precision),
@@ -135,16 +136,16 @@ void WineModule::SetSoundLibrary(const scenario::SoundLibrary& library) {
   namespace fs = std::filesystem;
   const std::string kind =
       library.missingEntry.empty() ? "complete" : "without-" + library.missingEntry;
-  const fs::path file = fs::path(soundLibraries_) / kind / "OrbiterSound.dll";
+  const fs::path file = soundLibraries_ / kind / "OrbiterSound.dll";
   if (soundLibraries_.empty() || !fs::exists(file)) {
     throw std::runtime_error("no stand-in sound library of the kind " + kind +
                              (soundLibraries_.empty() ? " (no --sound folder)" : ""));
   }
-  if (!CopyFileA(file.string().c_str(), kSoundLibraryPath, FALSE)) {
-    throw std::runtime_error("cannot copy " + file.string() + ": " + LastWindowsError());
+  if (!CopyFileW(file.c_str(), kSoundLibraryPathW, FALSE)) {
+    throw std::runtime_error("cannot copy " + file.u8string() + ": " + LastWindowsError());
   }
   NoteWrittenByRun(kSoundLibraryPath);
-  soundLibrary_ = LoadLibraryA(kSoundLibraryPath);
+  soundLibrary_ = LoadLibraryW(kSoundLibraryPathW);
   if (!soundLibrary_) {
     throw std::runtime_error(std::string("LoadLibrary(") + kSoundLibraryPath +
                              ") failed: " + LastWindowsError());
@@ -212,7 +213,7 @@ void WineModule::Call(const std::string& what, Callback callback) {
   SetX87ControlWord(hostWord);
   for (const std::string& wave : refusedWaves) {
     problems_.push_back(what + ": the sound library finds no wave file " + wave + " in " +
-                        std::filesystem::current_path().string());
+                        std::filesystem::current_path().u8string());
   }
   refusedWaves.clear();
   if (leftWord != callbackWord) {

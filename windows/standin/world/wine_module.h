@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -26,8 +27,9 @@ enum class WaveFiles {
   Required,  // a fault: the folder is an installed add-on, which must hold every voice
 };
 
-// Runs the command line of the stand-in Orbiter.exe; the exit status of the run.
-int RunStandIn(int argc, char** argv);
+// Runs the command line of the stand-in Orbiter.exe, its arguments after the program's name;
+// the exit status of the run.
+int RunStandIn(const std::vector<std::wstring>& arguments);
 
 // Where the lines of a run's transcript go, one at a time as the calls come: "load" for every
 // load of the module, then each callback and, indented by two spaces, each call it made.
@@ -45,7 +47,7 @@ class WineModule : public scenario::Module {
   // WaveFiles::Required, a load of a wave file that the library does not find is refused
   // with the result 0 and is a problem of the callback that asked for it. Every line of the
   // transcript goes to the given function.
-  WineModule(std::string soundLibraries, Precision precision, WaveFiles waveFiles,
+  WineModule(std::filesystem::path soundLibraries, Precision precision, WaveFiles waveFiles,
              TranscriptLine transcript);
   ~WineModule() override;
   WineModule(const WineModule&) = delete;
@@ -68,7 +70,7 @@ class WineModule : public scenario::Module {
   void Unload();
   void UnloadSoundLibrary();
 
-  std::string soundLibraries_;
+  std::filesystem::path soundLibraries_;
   Precision precision_;
   TranscriptLine transcript_;
   void* library_ = nullptr;
