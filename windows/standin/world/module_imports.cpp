@@ -49,6 +49,19 @@ void ForEachImport(void* module, Action action) {
 
 using hostsim::CallKind;
 
+// Keeps the thread's last error as the call to Windows left it, for the module to read, whatever
+// the recording calls in between.
+class LastErrorKept {
+ public:
+  LastErrorKept() : error_(GetLastError()) {}
+  ~LastErrorKept() { SetLastError(error_); }
+  LastErrorKept(const LastErrorKept&) = delete;
+  LastErrorKept& operator=(const LastErrorKept&) = delete;
+
+ private:
+  DWORD error_;
+};
+
 // The file name of a loaded module, as a library handle is named in the trace.
 std::string ModuleName(HMODULE module) {
   if (!module) {
@@ -72,6 +85,7 @@ std::string ModuleName(HMODULE module) {
 
 SHORT WINAPI TracedGetKeyState(int virtualKey) {
   const SHORT state = GetKeyState(virtualKey);
+  const LastErrorKept kept;
   hostsim::Record(CallKind::Key, "GetKeyState(" + hostsim::KeyName(virtualKey) +
                                      ") = " + (state < 0 ? "down" : "up") +
                                      (state & 0x0001 ? " toggled" : ""));
@@ -80,6 +94,7 @@ SHORT WINAPI TracedGetKeyState(int virtualKey) {
 
 HMODULE WINAPI TracedGetModuleHandleA(LPCSTR name) {
   const HMODULE module = GetModuleHandleA(name);
+  const LastErrorKept kept;
   hostsim::Record(CallKind::Module, std::string("GetModuleHandleA(\"") + (name ? name : "") +
                                         "\") = " + (module ? ModuleName(module) : "null"));
   return module;
@@ -87,6 +102,7 @@ HMODULE WINAPI TracedGetModuleHandleA(LPCSTR name) {
 
 FARPROC WINAPI TracedGetProcAddress(HMODULE module, LPCSTR name) {
   const FARPROC function = GetProcAddress(module, name);
+  const LastErrorKept kept;
   const std::string named = !name ? ""
                             : IS_INTRESOURCE(name)
                                 ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))
