@@ -5,7 +5,8 @@
 #   wine.sh PREFIX ARCH PROGRAM [ARG...]  runs the program there
 # A relative PREFIX is taken from the working directory. A wrong call prints the usage and exits
 # with 2. Nothing waits for input or needs a display: standard input is empty, no display is
-# named, and the Mono and Gecko installers, which would ask, are switched off.
+# named, and the Mono and Gecko installers, which would ask, are switched off. Wine runs in a
+# UTF-8 locale, the caller's or C.UTF-8.
 set -euo pipefail
 
 usage() {
@@ -39,6 +40,11 @@ export WINEPREFIX=$prefix WINEARCH=$2
 shift 2
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Wine reads the arguments and the names of files in the locale's character set: in a UTF-8
+# one, a name with letters beyond ASCII reaches the program as it stands on the disk.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  export LC_ALL=C.UTF-8
+fi
 ready=$WINEPREFIX/.yawkeep-ready
 
 if [ "$1" = --create ]; then

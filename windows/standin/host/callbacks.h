@@ -2,6 +2,6 @@
 // stand-in world.
 #pragma once
 
-#include "../world_interface.h"
+#include "../world/world_interface.h"
 
 extern const StandInHost kHostCalls;

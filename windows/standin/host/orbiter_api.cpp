@@ -1,7 +1,7 @@
 // The host's functions, each passed on to the stand-in world in StandInWorld.dll.
 #include "orbiter_api.h"
 
-#include "../world_interface.h"
+#include "../world/world_interface.h"
 
 OBJHANDLE oapiGetFocusObject() { return StandInFocusObject(); }
 

@@ -9,7 +9,7 @@
 // requires the voices, as the add-on opens the files it is asked to load.
 #include "engine.h"
 
-#include "../world_interface.h"
+#include "../world/world_interface.h"
 
 namespace xrsound_standin {
 namespace {

@@ -90,7 +90,7 @@ void WriteListing(const fs::path& folder) {
     }
   }
   if (!stream.flush()) {
-    throw std::runtime_error("cannot write " + (folder / kListName).string());
+    throw std::runtime_error("cannot write " + (folder / kListName).u8string());
   }
 }
 
@@ -160,10 +160,67 @@ void Clear(const fs::path& folder) {
   fs::remove(folder / kListName);
 }
 
+// Whether the file, or the one that a link of that name leads to, lies below the folder, however
+// either is spelt.
+bool IsWithin(const fs::path& file, const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    return false;
+  }
+  for (const fs::path& path : {fs::absolute(file, error), fs::canonical(file, error)}) {
+    for (fs::path at = path.parent_path(); !at.empty(); at = at.parent_path()) {
+      if (fs::equivalent(at, folder, error)) {
+        return true;
+      }
+      if (at == at.parent_path()) {
+        break;
+      }
+    }
+  }
+  return false;
+}
+
+// ---- What a run writes in an installed folder ----
+
+// While an InstalledFolder lives, the files that the run wrote there, by their paths in it.
+bool noting = false;
+std::map<std::string, std::string> writtenByRun;
+
+// Removes each file that the run wrote and that is as the run left it; what stays, and why.
+std::vector<std::string> RemoveWrittenByRun(const fs::path& folder) {
+  std::vector<std::string> left;
+  for (const auto& [file, fingerprint] : writtenByRun) {
+    const fs::path path = folder / file;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error))) {
+      continue;
+    }
+    if (!fs::is_regular_file(fs::symlink_status(path, error)) || Fingerprint(path) != fingerprint) {
+      left.push_back(file + " (changed since the run wrote it)");
+    } else if (!fs::remove(path, error)) {
+      left.push_back(file + " (cannot be removed: " + error.message() + ")");
+    }
+  }
+  writtenByRun.clear();
+  return left;
+}
+
+void ReportLeftBehind(const fs::path& folder, const std::vector<std::string>& left) {
+  if (left.empty()) {
+    return;
+  }
+  std::string files;
+  for (const std::string& file : left) {
+    files += "\n  " + file;
+  }
+  std::cerr << "Orbiter.exe: left in " << folder.u8string()
+            << ", where the next run refuses them until they are moved away:" << files << "\n";
+}
+
 }  // namespace
 
 HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_(folder) {
-  const std::string refusing = "refusing --host " + folder.string() + ": ";
+  const std::string refusing = "refusing --host " + folder.u8string() + ": ";
   const fs::file_status status = fs::symlink_status(folder);
   if (fs::exists(status) && !fs::is_directory(status)) {
     throw Refusal(refusing + "it is not a folder");
@@ -188,11 +245,11 @@ HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_
   WriteListing(folder);
   fs::current_path(folder);
   // A run that crashes ends at once; the files it made are still the stand-in's.
-  BeforeCrashEnds([folder] { WriteListing(folder); });
+  listAtCrash_.emplace([folder] { WriteListing(folder); });
 }
 
 HostFolder::~HostFolder() {
-  BeforeCrashEnds(nullptr);
+  listAtCrash_.reset();
   try {
     WriteListing(folder_);
   } catch (const std::exception& error) {
@@ -201,7 +258,29 @@ HostFolder::~HostFolder() {
   }
 }
 
-void CheckInstalledFolder(const fs::path& folder) {
+void CheckModule(const fs::path& module, const fs::path& folder) {
+  const std::string refusing = "refusing --module " + module.u8string() + ": ";
+  std::error_code error;
+  const fs::file_status status = fs::status(module, error);
+  if (!fs::exists(status)) {
+    throw Refusal(refusing + "there is no such file");
+  }
+  if (!fs::is_regular_file(status)) {
+    throw Refusal(refusing + "it is not a file");
+  }
+  if (IsWithin(module, folder)) {
+    throw Refusal(refusing + "it is inside --host " + folder.u8string() +
+                  ", which the stand-in clears before it copies the module there. Name a "
+                  "module outside that folder.");
+  }
+}
+
+InstalledFolder::InstalledFolder(const fs::path& folder)
+    : folder_(folder), removeAtCrash_([folder] {
+        // The module that crashed wrote the log as it stands, if anyone did.
+        NoteLogOfTheRun();
+        ReportLeftBehind(folder, RemoveWrittenByRun(folder));
+      }) {
   std::vector<std::string> found;
   for (const char* file : kFilesOfARun) {
     std::error_code ignored;
@@ -211,13 +290,34 @@ void CheckInstalledFolder(const fs::path& folder) {
   }
   if (!found.empty()) {
     const std::string them = found.size() == 1 ? "it" : "them";
-    throw Refusal("refusing to run in " + folder.string() + ": it holds " + Named(found) +
+    throw Refusal("refusing to run in " + folder.u8string() + ": it holds " + Named(found) +
                   " already, which a run writes afresh (the stand-in sound libraries, and a log "
                   "that every case of a scenario starts anew). The stand-in host writes over "
                   "no file that it did not make: move " +
                   them + " away, or run in a copy of the folder without " + them + ".");
   }
+  writtenByRun.clear();
+  noting = true;
 }
+
+InstalledFolder::~InstalledFolder() {
+  noting = false;
+  ReportLeftBehind(folder_, RemoveWrittenByRun(folder_));
+}
+
+void NoteWrittenByRun(const char* file) {
+  if (!noting) {
+    return;
+  }
+  std::error_code error;
+  if (fs::is_regular_file(fs::symlink_status(file, error))) {
+    writtenByRun[file] = Fingerprint(file);
+  } else {
+    writtenByRun.erase(file);
+  }
+}
+
+void NoteLogOfTheRun() { NoteWrittenByRun(kLogFile); }
 
 void RemoveLogOfThisRun() { fs::remove(kLogFile); }
 

@@ -7,10 +7,12 @@
 
 #include <windows.h>
 
-#include "bound_imports.h"
 #include "callback_crash.h"
+#include "host_folder.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/xrsound_library.h"
+#include "module_imports.h"
+#include "windows_error.h"
 
 namespace standin {
 namespace {
@@ -36,8 +38,6 @@ std::string Hex(std::uint16_t word) {
   return text;
 }
 
-std::string LastError() { return "error " + std::to_string(GetLastError()); }
-
 // Orbiter.exe's calls of the callbacks.
 StandInHost host = {};
 
@@ -55,7 +55,7 @@ void HandOverKeyboard() {
     keys[key] = (hostsim::KeyHeld(key) ? 0x80 : 0x00) | (hostsim::KeyToggled(key) ? 0x01 : 0x00);
   }
   if (!SetKeyboardState(keys)) {
-    throw std::runtime_error("SetKeyboardState failed: " + LastError());
+    throw std::runtime_error("SetKeyboardState failed: " + LastWindowsError());
   }
   for (int key = 0; key < 256; ++key) {
     if (keys[key] == 0) {
@@ -86,21 +86,25 @@ Function Callback(HMODULE library, const char* name) {
 }
 
 // Copies a stand-in library of the kind to where the host loads the real one from, and loads it
-// there: below Modules\Plugin, where the module's look-up by name finds it.
-HMODULE LoadIntoPlugins(const std::string& libraries, const std::filesystem::path& kind,
+// there: below Modules\Plugin, where the module's look-up by name finds it. The copy is the
+// run's own, to be removed as the run ends.
+HMODULE LoadIntoPlugins(const std::filesystem::path& libraries, const std::filesystem::path& kind,
                         const char* path) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::path(libraries) / kind / fs::path(path).filename();
+  const fs::path target(path);
+  const fs::path file = libraries / kind / target.filename();
   if (libraries.empty() || !fs::exists(file)) {
-    throw std::runtime_error("no stand-in library " + (kind / file.filename()).string() +
+    throw std::runtime_error("no stand-in library " + (kind / file.filename()).u8string() +
                              (libraries.empty() ? " (no --sound folder)" : ""));
   }
-  if (!CopyFileA(file.string().c_str(), path, FALSE)) {
-    throw std::runtime_error("cannot copy " + file.string() + ": " + LastError());
+  if (!CopyFileW(file.c_str(), target.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy " + file.u8string() + ": " + LastWindowsError());
   }
-  HMODULE library = LoadLibraryA(path);
+  NoteWrittenByRun(path);
+  HMODULE library = LoadLibraryW(target.c_str());
   if (!library) {
-    throw std::runtime_error(std::string("LoadLibrary(") + path + ") failed: " + LastError());
+    throw std::runtime_error(std::string("LoadLibrary(") + path +
+                             ") failed: " + LastWindowsError());
   }
   return library;
 }
@@ -124,8 +128,15 @@ void RefuseWave(const char* fileName) {
 
 void SetHost(const StandInHost& calls) { host = calls; }
 
-WineModule::WineModule(std::string soundLibraries, Precision precision, WaveFiles waves)
-    : soundLibraries_(std::move(soundLibraries)), precision_(precision) {
+WineModule::WineModule(std::filesystem::path soundLibraries, Precision precision, WaveFiles waves,
+                       TranscriptLine transcript)
+    : soundLibraries_(std::move(soundLibraries)),
+      precision_(precision),
+      transcript_(std::move(transcript)),
+      unloadAtCrash_([this] {
+        UnloadSoundLibrary();
+        UnloadXRSound();
+      }) {
   waveFiles = waves;
   refusedWaves.clear();
 }
@@ -162,6 +173,7 @@ void WineModule::Unload() {
   if (library_) {
     FreeLibrary(static_cast<HMODULE>(library_));
     library_ = nullptr;
+    NoteLogOfTheRun();
   }
 }
 
@@ -210,11 +222,11 @@ void WineModule::SetXRSound(const scenario::XRSoundLibrary& library) {
 // simulator run would.
 void WineModule::Load() {
   Unload();
-  transcript_.push_back("load");
+  transcript_(kLoadLine);
   HMODULE library = LoadLibraryA(kModulePath);
   if (!library) {
     throw std::runtime_error(std::string("LoadLibrary(") + kModulePath +
-                             ") failed: " + LastError());
+                             ") failed: " + LastWindowsError());
   }
   library_ = library;
   const std::vector<std::string> unbound = UnboundImports(library);
@@ -227,6 +239,7 @@ void WineModule::Load() {
         std::string("LoadLibrary(") + kModulePath +
         ") fails on Windows: the module imports what is not exported:" + names);
   }
+  TraceWindowsCalls(library);
   initModule_ = Callback<StandInInitModule>(library, "InitModule");
   preStep_ = Callback<StandInPreStep>(library, "opcPreStep");
   closeRenderViewport_ = Callback<StandInCloseRenderViewport>(library, "opcCloseRenderViewport");
@@ -279,24 +292,24 @@ void WineModule::Call(const std::string& what, Callback callback) {
   SetX87ControlWord(hostWord);
   for (const std::string& wave : refusedWaves) {
     problems_.push_back(what + ": the sound library finds no wave file " + wave + " in " +
-                        std::filesystem::current_path().string());
+                        std::filesystem::current_path().u8string());
   }
   refusedWaves.clear();
   if (leftWord != callbackWord) {
     problems_.push_back(what + ": the module changed the x87 control word from " +
                         Hex(callbackWord) + " to " + Hex(leftWord));
   }
-  transcript_.push_back(what);
+  transcript_(what);
   const std::vector<hostsim::Call>& trace = hostsim::Trace();
   for (std::size_t at = tracedBefore; at < trace.size(); ++at) {
-    transcript_.push_back("  " + trace[at].text);
+    transcript_("  " + trace[at].text);
   }
 }
 
 const std::set<hostsim::CallKind>& ObservableKinds() {
   using hostsim::CallKind;
-  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip, CallKind::Level,
-                                           CallKind::Sound};
+  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip,   CallKind::Key,
+                                           CallKind::Level, CallKind::Module, CallKind::Sound};
   return kinds;
 }
 

@@ -2,23 +2,27 @@
 """The stand-in host deletes and writes over no file that it did not make.
 
     host_folder_test.py --module DLL --sound DIR --scenario FILE --scratch DIR
+                        [--crashing-module DLL --crashing-scenario FILE]
                         [unittest arguments] -- HOST [ARGUMENT]...
 
 HOST runs the stand-in Orbiter.exe (under Wine). With --host it takes a missing or empty folder,
-or one that it laid out itself and that holds nothing else; without, it refuses a folder that
-holds what a run writes there. Each refusal exits with 2, says why, and leaves every byte of the
-folder as it was. The scenario should load both stand-in sound libraries, OrbiterSound and
-XRSound, and check the log, so that a run makes every file that a run can make. Each case works
-in a folder of its own below the scratch folder.
+or one that it laid out itself and that holds nothing else, and a --module file outside it;
+without, it refuses a folder that holds what a run writes there, and removes what its run wrote
+once the run ends, however it ends. Each refusal exits with 2, says why, and leaves every byte
+of the folder as it was. The scenario should load both stand-in sound libraries, OrbiterSound
+and XRSound, and check the log, so that a run makes every file that a run can make; the crashing
+module, when given, crashes in the crashing scenario after the sound library is loaded. Each
+case works in a folder of its own below the scratch folder.
 """
 
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
+
+from standin_testing import run, snapshot, split_arguments, write
 
 options = None
 
@@ -26,32 +30,6 @@ LIST_NAME = "Yawkeep stand-in host.txt"
 LOG = "OrbiterSound_Log.txt"
 SOUND_LIBRARY = "Modules/Plugin/OrbiterSound.dll"
 XRSOUND = "Modules/Plugin/XRSound.dll"
-
-
-def write(folder, files):
-    for name, data in files.items():
-        path = os.path.join(folder, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as file:
-            file.write(data)
-
-
-def text_of(file):
-    file.seek(0)
-    return file.read().decode(errors="replace")
-
-
-def snapshot(folder):
-    """Every entry below the folder: a file's bytes, None for a folder."""
-    entries = {}
-    for parent, folders, files in os.walk(folder):
-        for name in folders:
-            entries[os.path.relpath(os.path.join(parent, name), folder)] = None
-        for name in files:
-            path = os.path.join(parent, name)
-            with open(path, "rb") as file:
-                entries[os.path.relpath(path, folder)] = file.read()
-    return entries
 
 
 class Case(unittest.TestCase):
@@ -63,14 +41,9 @@ class Case(unittest.TestCase):
     def path(self, *names):
         return os.path.join(self.folder, *names)
 
-    def run_host(self, arguments, cwd=None):
-        command = [*options.host, "--sound", options.sound, *arguments, options.scenario]
-        # Files, not pipes: Wine's background processes hold on to inherited pipes for seconds after
-        # the program has exited.
-        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
-            returncode = subprocess.run(command, cwd=cwd, stdout=stdout, stderr=stderr).returncode
-            return subprocess.CompletedProcess(command, returncode, text_of(stdout),
-                                               text_of(stderr))
+    def run_host(self, arguments, cwd=None, scenario=None):
+        return run([*options.host, "--sound", options.sound, *arguments,
+                    scenario or options.scenario], cwd=cwd)
 
     def run_in(self, host):
         return self.run_host(["--host", host, "--module", options.module])
@@ -120,6 +93,28 @@ class HostFolder(Case):
                 # The scenario checks the log: a log left from the first run would fail it.
                 self.assertPassed(self.run_in(host))
 
+    def test_refuses_a_module_that_is_no_file_or_inside_the_folder_before_touching_anything(self):
+        laid_out = self.path("laid out")
+        self.assertPassed(self.run_in(laid_out))
+        shutil.copyfile(options.module, os.path.join(laid_out, "Yawkeep.dll"))
+        os.makedirs(self.path("a folder"))
+        cases = [
+            ("the module that it copied into the folder before", laid_out,
+             os.path.join(laid_out, "Modules", "Plugin", "Yawkeep.dll"), "inside --host"),
+            ("a module elsewhere in the folder", laid_out, os.path.join(laid_out, "Yawkeep.dll"),
+             "inside --host"),
+            ("a module that is not there", self.path("new"), self.path("nowhere", "Yawkeep.dll"),
+             "no such file"),
+            ("a folder for the module", self.path("new"), self.path("a folder"), "not a file"),
+        ]
+        for name, host, module, words in cases:
+            with self.subTest(case=name):
+                before = snapshot(self.folder)
+                result = self.run_host(["--host", host, "--module", module])
+                self.assertRefused(result, "refusing --module", words)
+                self.assertNotIn("filesystem error", result.stdout + result.stderr)
+                self.assertEqual(snapshot(self.folder), before)
+
     def test_refuses_its_own_folder_once_anything_in_it_is_not_as_it_left_it(self):
         def append_to_log(host):
             with open(os.path.join(host, LOG), "ab") as file:
@@ -166,18 +161,74 @@ class InstalledFolder(Case):
                 self.assertEqual(snapshot(installed), before)
 
 
+# A run in an installed folder that loads the sound library and writes the log, with no voice to
+# load: the library lacks the entry point that would give the module its id.
+WITHOUT_VOICES = """\
+case the sound library without GetMFDId: the log tells of it, and no voice is loaded
+sound without GetMFDId id 3
+vessel A slip 0.05
+focus A
+step 0.1
+step 0.2
+log
+  "Orbiter Sound Log Started"
+  "*****************************"
+  ""
+  "ERR02= ConnectMFD: - Yawkeep_28_03_2013_ternvik - Unable to find routine, missing OrbiterSound 3.5 ?"
+"""
+
+
+class InstalledFolderAfterTheRun(Case):
+    """A run in a folder as it stands removes what it made there, however the run ends."""
+
+    def scenario(self, name, text):
+        path = self.path(name + ".scn")
+        write(self.folder, {name + ".scn": text.encode()})
+        return path
+
+    def test_removes_what_it_made_so_that_the_next_run_takes_the_folder(self):
+        with open(options.module, "rb") as file:
+            module = file.read()
+        cases = [
+            ("a run that passes", module, self.scenario("passes", WITHOUT_VOICES), 0),
+            ("a run whose calls fail their expectations", module,
+             self.scenario("fails", WITHOUT_VOICES + 'show sound\nstep 0.3\n  GetMFDId("x") = 3\n'),
+             1),
+            ("a run that ends in an error", module,
+             self.scenario("error", WITHOUT_VOICES + "sound without NoSuchEntry\n"), 1),
+        ]
+        if options.crashing_module:
+            with open(options.crashing_module, "rb") as file:
+                cases.append(("a run whose module crashes", file.read(),
+                              options.crashing_scenario, 3))
+        for name, dll, scenario, status in cases:
+            with self.subTest(case=name):
+                installed = self.path(name)
+                write(installed, {"Modules/Plugin/Yawkeep.dll": dll,
+                                  "Config/pilot.cfg": b"a pilot's settings"})
+                before = snapshot(installed)
+                for attempt in ("first", "second"):
+                    result = self.run_host([], cwd=installed, scenario=scenario)
+                    self.assertEqual(result.returncode, status,
+                                     f"{attempt} run: {result.stdout}{result.stderr}")
+                    self.assertEqual(snapshot(installed), before, f"after the {attempt} run")
+
+
 def main():
     global options
-    own = sys.argv[1:]
-    if "--" not in own:
-        sys.exit("host_folder_test.py: no host after --")
+    own, host = split_arguments(sys.argv[1:])
     parser = argparse.ArgumentParser()
     for name in ("--module", "--sound", "--scenario", "--scratch"):
         parser.add_argument(name, required=True)
-    options, rest = parser.parse_known_args(own[:own.index("--")])
-    for name in ("module", "sound", "scenario", "scratch"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.host = own[own.index("--") + 1:]
+    # A module that crashes in a callback, and a scenario that makes it crash after the run has
+    # loaded the sound library.
+    parser.add_argument("--crashing-module")
+    parser.add_argument("--crashing-scenario")
+    options, rest = parser.parse_known_args(own)
+    for name in ("module", "sound", "scenario", "scratch", "crashing_module", "crashing_scenario"):
+        if getattr(options, name):
+            setattr(options, name, os.path.abspath(getattr(options, name)))
+    options.host = host
     unittest.main(argv=[sys.argv[0], *rest])
 
 

@@ -11,7 +11,7 @@ clang=$1 target=$2 nm=$3 objdump=$4 source=$5 dll=$6 scratch=$7
 mkdir -p "$scratch"
 
 "$clang" --target="$target" -std=c++17 -DYAWKEEP_NAME_CHECK -Werror \
-  -I "$source/src" -c "$source/windows/name_check.cpp" -o "$scratch/name_check.obj"
+  -I "$source/src" -c "$source/windows/dll/name_check.cpp" -o "$scratch/name_check.obj"
 "$nm" "$scratch/name_check.obj" | sed -nE 's/^ +U __imp_(.*)$/\1/p' | sort >"$scratch/expected"
 
 "$(dirname "$0")/host_imports.sh" "$objdump" "$dll" >"$scratch/imported"

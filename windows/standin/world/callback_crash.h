@@ -13,8 +13,18 @@ constexpr int kCrashStatus = 3;
 // From here on a crash in the process ends the run with a report and kCrashStatus.
 void ReportCrashes();
 
-// What a crash does before it ends the run, for what must outlive the run; empty for nothing.
-void BeforeCrashEnds(std::function<void()> action);
+// While one lives, a crash runs its action before it ends the run: for what the run must leave
+// in order however it ends. The latest runs first.
+class AtCrash {
+ public:
+  explicit AtCrash(std::function<void()> action);
+  ~AtCrash();
+  AtCrash(const AtCrash&) = delete;
+  AtCrash& operator=(const AtCrash&) = delete;
+
+ private:
+  std::function<void()> action_;
+};
 
 // While one lives, a crash is reported as a crash inside the callback it names; outside every
 // callback, as the host's.

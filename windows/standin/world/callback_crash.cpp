@@ -1,10 +1,12 @@
 #include "callback_crash.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -12,7 +14,7 @@ namespace standin {
 namespace {
 
 const std::string* callbackInProgress = nullptr;
-std::function<void()> beforeCrashEnds;
+std::vector<const std::function<void()>*> atCrash;
 
 // The module that holds the address and the offset into it, "Yawkeep.dll+0x1a2b"; the bare
 // address outside every module.
@@ -46,12 +48,13 @@ std::string Place(const void* address) {
                                                : std::string("the stand-in host crashed");
   std::printf("%s: %s\n", where.c_str(), what.c_str());
   std::fflush(stdout);
-  if (beforeCrashEnds) {
+  for (auto action = atCrash.rbegin(); action != atCrash.rend(); ++action) {
     try {
-      beforeCrashEnds();
+      (**action)();
     } catch (...) {
     }
   }
+  std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), kCrashStatus);
   std::abort();
 }
@@ -85,7 +88,11 @@ void ReportCrashes() {
   std::set_terminate(ReportTermination);
 }
 
-void BeforeCrashEnds(std::function<void()> action) { beforeCrashEnds = std::move(action); }
+AtCrash::AtCrash(std::function<void()> action) : action_(std::move(action)) {
+  atCrash.push_back(&action_);
+}
+
+AtCrash::~AtCrash() { atCrash.erase(std::find(atCrash.begin(), atCrash.end(), &action_)); }
 
 CallbackInProgress::CallbackInProgress(const std::string& what) { callbackInProgress = &what; }
 

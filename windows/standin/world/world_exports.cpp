@@ -7,6 +7,9 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
+
+#include <windows.h>
 
 #include "callback_crash.h"
 #include "hostsim/world.h"
@@ -16,12 +19,20 @@
 
 extern "C" {
 
-// Orbiter.exe has no C run-time library to read its command line; msvcrt.dll, loaded with
-// this library, has split it into __argc and __argv.
+// Orbiter.exe has no C run-time library to read its command line. The one that Windows keeps
+// is in wide characters; the __argv that msvcrt.dll splits it into is in the ANSI code page,
+// which has no letters for most names beyond ASCII.
 void StandInRun(const StandInHost* host) {
   standin::ReportCrashes();
   standin::SetHost(*host);
-  const int status = standin::RunStandIn(__argc, __argv);
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> arguments;
+  for (int i = 1; words && i < count; ++i) {
+    arguments.emplace_back(words[i]);
+  }
+  LocalFree(words);
+  const int status = standin::RunStandIn(arguments);
   std::cout.flush();
   std::exit(status);
 }

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "callback_crash.h"
 #include "hostsim/world.h"
 #include "scenario/scenario.h"
 #include "world_interface.h"
@@ -24,8 +27,14 @@ enum class WaveFiles {
   Required,  // a fault: the folder is an installed add-on, which must hold every voice
 };
 
-// Runs the command line of the stand-in Orbiter.exe; the exit status of the run.
-int RunStandIn(int argc, char** argv);
+// Runs the command line of the stand-in Orbiter.exe, its arguments after the program's name;
+// the exit status of the run.
+int RunStandIn(const std::vector<std::wstring>& arguments);
+
+// Where the lines of a run's transcript go, one at a time as the calls come: "load" for every
+// load of the module, then each callback and, indented by two spaces, each call it made.
+using TranscriptLine = std::function<void(const std::string& line)>;
+constexpr const char* kLoadLine = "load";
 
 // How Orbiter.exe calls the module's callbacks, for every WineModule from here on.
 void SetHost(const StandInHost& host);
@@ -36,10 +45,12 @@ class WineModule : public scenario::Module {
   // host does. soundLibraries holds the stand-in OrbiterSound.dll, one folder for each kind
   // that a scenario may ask for: complete, and without-NAME for one that lacks NAME; and the
   // stand-in XRSound.dll, in XRSound\complete and, without its engine request, in
-  // XRSound\without-GetModuleXRSoundEngineInstance. With
-  // WaveFiles::Required, a load of a wave file that the library does not find is refused
-  // with the result 0 (false for XRSound) and is a problem of the callback that asked for it.
-  WineModule(std::string soundLibraries, Precision precision, WaveFiles waveFiles);
+  // XRSound\without-GetModuleXRSoundEngineInstance. With WaveFiles::Required, a load of a wave
+  // file that the library does not find is refused with the result 0 (false for XRSound) and is
+  // a problem of the callback that asked for it. Every line of the transcript goes to the given
+  // function.
+  WineModule(std::filesystem::path soundLibraries, Precision precision, WaveFiles waveFiles,
+             TranscriptLine transcript);
   ~WineModule() override;
   WineModule(const WineModule&) = delete;
   WineModule& operator=(const WineModule&) = delete;
@@ -58,8 +69,6 @@ class WineModule : public scenario::Module {
   // that a plug-in lacks.
   void FocusChanged(void* newFocus, void* oldFocus) override;
 
-  // Every callback and the calls it made, one line each, in order.
-  const std::vector<std::string>& Transcript() const { return transcript_; }
   // What went wrong outside the scenario's expectations.
   const std::vector<std::string>& Problems() const { return problems_; }
 
@@ -70,8 +79,9 @@ class WineModule : public scenario::Module {
   void UnloadSoundLibrary();
   void UnloadXRSound();
 
-  std::string soundLibraries_;
+  std::filesystem::path soundLibraries_;
   Precision precision_;
+  TranscriptLine transcript_;
   void* library_ = nullptr;
   void* soundLibrary_ = nullptr;
   void* xrSound_ = nullptr;
@@ -79,8 +89,9 @@ class WineModule : public scenario::Module {
   StandInPreStep preStep_ = nullptr;
   StandInCloseRenderViewport closeRenderViewport_ = nullptr;
   StandInFocusChanged focusChanged_ = nullptr;
-  std::vector<std::string> transcript_;
   std::vector<std::string> problems_;
+  // A crash ends the run with the sound libraries unloaded, so that their files can be removed.
+  AtCrash unloadAtCrash_;
 };
 
 // The world's answer to a load whose file the stand-in sound library did not find below the
@@ -93,8 +104,9 @@ std::int32_t LoadMissingWave(std::int32_t id, std::int32_t slot, const char* fil
 std::int32_t LoadXRSoundWave(std::int32_t engine, std::int32_t soundID, const char* fileName,
                              std::int32_t playbackType);
 
-// What the stand-in host can see of the module's calls under Wine: its own functions and the
-// stand-in sound libraries'. GetKeyState, GetModuleHandleA and GetProcAddress go to Wine.
+// What the stand-in host can see of the module's calls under Wine: every kind. Its own
+// functions and the stand-in sound libraries' answer to the world; the module's calls of
+// GetKeyState, GetModuleHandleA and GetProcAddress go to Wine, traced on their way.
 const std::set<hostsim::CallKind>& ObservableKinds();
 
 }  // namespace standin

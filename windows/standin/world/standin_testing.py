@@ -1,0 +1,54 @@
+"""What the tests of the stand-in host share: running it under Wine, and the folders it runs in.
+
+The tests run HOST, the stand-in Orbiter.exe under Wine (a command line that ends in
+Orbiter.exe), with arguments of their own, each in a folder of its own below a scratch folder.
+"""
+
+import os
+import subprocess
+import tempfile
+
+
+def write(folder, files):
+    """Writes each file, by its path below the folder, with its bytes."""
+    for name, data in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(data)
+
+
+def snapshot(folder):
+    """Every entry below the folder: a file's bytes, None for a folder."""
+    entries = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders:
+            entries[os.path.relpath(os.path.join(parent, name), folder)] = None
+        for name in files:
+            path = os.path.join(parent, name)
+            with open(path, "rb") as file:
+                entries[os.path.relpath(path, folder)] = file.read()
+    return entries
+
+
+def text_of(file):
+    file.seek(0)
+    return file.read().decode(errors="replace")
+
+
+def run(command, cwd=None, env=None):
+    """Runs the command; its status, standard output and standard error. Files, not pipes:
+    Wine's background processes hold on to inherited pipes for seconds after the program has
+    exited."""
+    with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
+        returncode = subprocess.run(command, cwd=cwd, env=env, stdout=output,
+                                    stderr=errors).returncode
+        return subprocess.CompletedProcess(command, returncode, text_of(output), text_of(errors))
+
+
+def split_arguments(arguments):
+    """The test's own arguments, and the host's command line after "--"."""
+    if "--" not in arguments:
+        raise SystemExit("no host after --")
+    at = arguments.index("--")
+    return arguments[:at], arguments[at + 1:]
