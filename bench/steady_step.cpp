@@ -6,34 +6,9 @@
 #include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
 #include "plugin/seam.h"
+#include "sound/xrsound_engine.h"
 
 namespace bench {
-
-// XRSound's engine as the floor calls it: the add-on's interface, declared here on its own,
-// slot for slot, so that the floor's PlayWav is the same virtual call as the module's. It has
-// external linkage, so that the compiler cannot conclude that no object has this type.
-enum class XRSoundPlayback : int {};
-
-class XRSoundEngine {
- public:
-  virtual float GetVersion() const = 0;
-  virtual bool LoadWav(int soundID, const char* fileName, XRSoundPlayback type) = 0;
-  virtual bool PlayWav(int soundID, bool loop, float volume) = 0;
-  virtual bool StopWav(int soundID) = 0;
-  virtual bool IsWavPlaying(int soundID) = 0;
-  virtual bool SetPaused(int soundID, bool paused) = 0;
-  virtual bool IsPaused(int soundID) = 0;
-  virtual bool SetDefaultSoundEnabled(int soundID, bool enabled) = 0;
-  virtual bool GetDefaultSoundEnabled(int soundID) = 0;
-  virtual bool SetDefaultSoundGroupFolder(int soundID, const char* folder) = 0;
-  virtual const char* GetDefaultSoundGroupFolder(int soundID) const = 0;
-  virtual bool IsDefaultSound(int soundID) const = 0;
-  virtual bool IsDefaultSoundGroup(int soundID) const = 0;
-  virtual bool IsDefaultSoundOrGroup(int soundID) const = 0;
-
- protected:
-  ~XRSoundEngine() = default;
-};
 
 namespace {
 
@@ -49,8 +24,9 @@ constexpr const char* kXRSoundName = "Yawkeep";
 constexpr int kRcsVoice = 1;
 constexpr float kFullVolume = 1.0f;
 
-// The engine that XRSound handed the module in the announcing session.
-XRSoundEngine* announcingEngine = nullptr;
+// The engine that XRSound handed the module in the announcing session, through the module's own
+// declaration of its interface.
+xrsound::Engine* announcingEngine = nullptr;
 
 void Step(double simt) { opcPreStep(simt, kStepLength, 0.0); }
 
@@ -76,8 +52,8 @@ double Settle(long index) {
 
 // The engine that the add-on hands out in this session, asked for as the module asks: the same
 // one that the module holds.
-XRSoundEngine* SessionEngine() {
-  using EngineRequest = XRSoundEngine* (*)(const char*);
+xrsound::Engine* SessionEngine() {
+  using EngineRequest = xrsound::Engine* (*)(const char*);
   void* request = hostsim::LibraryExport("XRSound.dll", "GetModuleXRSoundEngineInstance");
   return request ? reinterpret_cast<EngineRequest>(request)(kXRSoundName) : nullptr;
 }
@@ -159,9 +135,9 @@ void FloorRudderAndRcs() {
   DriveRudder(vessel);
 }
 
-// The engine is the stand-in's own class, reached through this declaration of its interface as
-// the module reaches it through its own; the sanitizer's check of the dynamic type would take
-// the two declarations for a wrong type.
+// The engine is the stand-in's own class, reached through the module's declaration of its
+// interface, as the module reaches it, so that the floor's PlayWav is the same virtual call; the
+// sanitizer's check of the dynamic type would take the two declarations for a wrong type.
 __attribute__((no_sanitize("vptr"))) void FloorRcsAnnounced() {
   const VESSEL* vessel = ReadAnnouncingStep();
   announcingEngine->PlayWav(kRcsVoice, false, kFullVolume);
