@@ -2,14 +2,16 @@
 """Checks the release package as a pilot receives it.
 
     package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --slip-plot SVG
-                    --make-zip SCRIPT --make-voice SCRIPT SOX FLITE TEXT2WAVE
+                    --make-zip SCRIPT --source-date SCRIPT --source-date-file FILE
+                    --source-dir DIR --make-voice SCRIPT SOX FLITE TEXT2WAVE
                     --voice FILE ENGINE VOICE STRETCH PHRASE ...
                     --sox PROGRAM --pocketsphinx PROGRAM --grammar JSGF [unittest arguments]
 
 The package must hold exactly the files the simulator's folder tree expects, a DLL that the
 simulator's build (x86 or x64) loads, voices that a Windows sound library plays without a codec
-and that a speech recognizer hears as their own phrases, a guide of the same version, and the
-same bytes every time it is built from the same sources.
+and that a speech recognizer hears as their own phrases, a guide of the same version, entries
+dated from the last change of the sources, and the same bytes every time it is built from the
+same sources.
 """
 
 import argparse
@@ -21,6 +23,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -42,7 +45,6 @@ FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
 # The machine and the optional header's magic of a DLL for each build of the simulator.
 PE_KINDS = {"x86": (0x014C, 0x010B), "x64": (0x8664, 0x020B)}
 
-FIXED_DATE_TIME = (1980, 1, 1, 0, 0, 0)
 SAMPLE_RATES = (22050, 44100)
 LONGEST_VOICE = 1.5  # seconds: an announcement sounds inside a one-second window
 SHORTEST_VOICE = 0.3  # seconds: anything shorter is no phrase
@@ -214,7 +216,6 @@ class Layout(unittest.TestCase):
         with zipfile.ZipFile(options.package) as archive:
             for info in archive.infolist():
                 with self.subTest(entry=info.filename):
-                    self.assertEqual(info.date_time, FIXED_DATE_TIME)
                     self.assertEqual(info.external_attr >> 16, 0o100644)
                     self.assertEqual(info.extra, b"")
                     self.assertEqual(info.comment, b"")
@@ -224,6 +225,123 @@ class Layout(unittest.TestCase):
                     self.assertEqual(signature, 0x04034B50)
                     self.assertEqual(local_extra, 0)
             self.assertEqual(archive.comment, b"")
+
+
+def last_change_of_sources():
+    """When the sources were last changed: SOURCE_DATE_EPOCH, or the last commit's time; None
+    for sources outside a git repository."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    committed = subprocess.run(["git", "-C", options.source_dir, "log", "-1", "--format=%ct"],
+                               capture_output=True, text=True)
+    return int(committed.stdout) if committed.returncode == 0 else None
+
+
+def zip_date_time(seconds):
+    """The date and time (UTC) a zip entry holds for a time, at its two seconds' resolution."""
+    year, month, day, hour, minute, second = time.gmtime(seconds)[:6]
+    return year, month, day, hour, minute, second - second % 2
+
+
+def source_date(tree, folder, **environment):
+    """What source_date.py writes for a tree, run in an environment of the caller's."""
+    output = os.path.join(folder, "source-date.txt")
+    subprocess.run([sys.executable, options.source_date, tree, output], check=True,
+                   env={**clean_environment(), **environment})
+    with open(output, encoding="ascii") as file:
+        return file.read()
+
+
+def clean_environment():
+    """The test's environment without SOURCE_DATE_EPOCH, and without git settings of its own."""
+    environment = {key: value for key, value in os.environ.items()
+                   if key != "SOURCE_DATE_EPOCH" and not key.startswith("GIT_")}
+    return environment
+
+
+def committed_tree(folder, seconds):
+    """A git repository in a folder, with one commit made at a time since 1970."""
+    tree = os.path.join(folder, "sources")
+    os.makedirs(tree)
+    with open(os.path.join(tree, "file.txt"), "w", encoding="ascii") as file:
+        file.write("sources\n")
+    environment = {**clean_environment(), "GIT_AUTHOR_DATE": f"@{seconds} +0000",
+                   "GIT_COMMITTER_DATE": f"@{seconds} +0000", "GIT_CONFIG_NOSYSTEM": "1",
+                   "HOME": folder}
+    for command in (["init", "-q"], ["add", "file.txt"],
+                    ["-c", "user.name=Packager", "-c", "user.email=packager@example.org",
+                     "commit", "-q", "-m", "Sources"]):
+        subprocess.run(["git", "-C", tree, *command], check=True, env=environment)
+    return tree
+
+
+class Dates(unittest.TestCase):
+    """The package's entries carry the time the sources were last changed, which a pilot sees
+    on the unpacked files, as UTC."""
+
+    def test_entries_are_dated_from_the_last_change_of_the_sources(self):
+        seconds = last_change_of_sources()
+        expected = zip_date_time(seconds) if seconds is not None else (1980, 1, 1, 0, 0, 0)
+        with zipfile.ZipFile(options.package) as archive:
+            for info in archive.infolist():
+                with self.subTest(entry=info.filename):
+                    self.assertEqual(info.date_time, expected)
+
+    def test_source_date_is_the_last_commits_time_unless_source_date_epoch_is_set(self):
+        commit_time = 1700000001  # 2023-11-14 22:13:21 UTC
+        with tempfile.TemporaryDirectory() as folder:
+            tree = committed_tree(folder, commit_time)
+            outside = os.path.join(folder, "outside")
+            os.makedirs(outside)
+            cases = {
+                "commit": (tree, {}, f"{commit_time}\n"),
+                "SOURCE_DATE_EPOCH": (tree, {"SOURCE_DATE_EPOCH": "1234567890"}, "1234567890\n"),
+                "empty SOURCE_DATE_EPOCH": (tree, {"SOURCE_DATE_EPOCH": ""}, f"{commit_time}\n"),
+                # git must not look above the folder, which may lie in another repository.
+                "no repository": (outside, {"GIT_CEILING_DIRECTORIES": folder}, "315532800\n"),
+            }
+            for name, (source, environment, expected) in cases.items():
+                with self.subTest(case=name):
+                    self.assertEqual(source_date(source, folder, **environment), expected)
+
+    def test_source_date_refuses_a_source_date_epoch_that_is_no_number(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with self.assertRaises(subprocess.CalledProcessError):
+                source_date(folder, folder, SOURCE_DATE_EPOCH="yesterday")
+
+    def test_source_date_file_is_rewritten_only_when_the_time_changes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            output = os.path.join(folder, "source-date.txt")
+            source_date(folder, folder, SOURCE_DATE_EPOCH="1000000000")
+            os.utime(output, (1, 1))
+            source_date(folder, folder, SOURCE_DATE_EPOCH="1000000000")
+            self.assertEqual(os.stat(output).st_mtime, 1)
+            source_date(folder, folder, SOURCE_DATE_EPOCH="1000000002")
+            self.assertNotEqual(os.stat(output).st_mtime, 1)
+
+    def test_entries_hold_the_time_in_utc_at_two_seconds_resolution(self):
+        cases = {
+            "odd second": (1700000001, (2023, 11, 14, 22, 13, 20)),
+            "even second": (1700000002, (2023, 11, 14, 22, 13, 22)),
+            "before 1980": (0, (1980, 1, 1, 0, 0, 0)),
+            "after 2107": (5000000000, (2107, 12, 31, 23, 59, 58)),
+        }
+        with tempfile.TemporaryDirectory() as folder:
+            tree = os.path.join(folder, "tree")
+            os.makedirs(os.path.join(tree, "Doc"))
+            with open(os.path.join(tree, "Doc", "file.txt"), "w", encoding="ascii") as file:
+                file.write("text\n")
+            for name, (seconds, expected) in cases.items():
+                date_file = os.path.join(folder, "source-date.txt")
+                with open(date_file, "w", encoding="ascii") as file:
+                    file.write(f"{seconds}\n")
+                # The same entry whatever time zone the package is made in.
+                for zone in ("UTC0", "EST5EDT", "JST-9"):
+                    output = os.path.join(folder, "package.zip")
+                    subprocess.run([sys.executable, options.make_zip, "--source-date", date_file,
+                                    tree, output], check=True, env={**os.environ, "TZ": zone})
+                    with self.subTest(case=name, zone=zone), zipfile.ZipFile(output) as archive:
+                        self.assertEqual(archive.infolist()[0].date_time, expected)
 
 
 class Voices(unittest.TestCase):
@@ -343,7 +461,8 @@ class Reproducible(unittest.TestCase):
                 tree = os.path.join(folder, f"tree{copy}")
                 copy_tree(options.stage, tree, reverse, mtime, mode)
                 output = os.path.join(folder, f"package{copy}.zip")
-                subprocess.run([sys.executable, options.make_zip, tree, output], check=True)
+                subprocess.run([sys.executable, options.make_zip, "--source-date",
+                                options.source_date_file, tree, output], check=True)
                 with self.subTest(copy=copy), open(output, "rb") as file:
                     self.assertEqual(file.read(), built)
 
@@ -371,6 +490,9 @@ def main():
     parser.add_argument("--host-build", choices=sorted(PE_KINDS), required=True)
     parser.add_argument("--slip-plot", required=True)
     parser.add_argument("--make-zip", required=True)
+    parser.add_argument("--source-date", required=True)
+    parser.add_argument("--source-date-file", required=True)
+    parser.add_argument("--source-dir", required=True)
     parser.add_argument("--make-voice", nargs="+", required=True)
     parser.add_argument("--voice", nargs=5, action="append", required=True,
                         metavar=("FILE", "ENGINE", "VOICE", "STRETCH", "PHRASE"))
