@@ -3,7 +3,7 @@
 
     package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --slip-plot SVG
                     --make-zip SCRIPT --source-date SCRIPT --source-date-file FILE
-                    --source-dir DIR --make-voice SCRIPT SOX FLITE TEXT2WAVE
+                    --source-dir DIR --make-voice SCRIPT SOX FLITE TEXT2WAVE PYTHON
                     --voice FILE ENGINE VOICE STRETCH PHRASE ...
                     --sox PROGRAM --pocketsphinx PROGRAM --grammar JSGF [unittest arguments]
 
@@ -27,6 +27,8 @@ import time
 import unittest
 import zipfile
 
+import hearing
+
 # The files a pilot unpacks, at the paths the simulator and the module look for them. The
 # voice paths are the ones the module hands to the sound library, letter for letter.
 DLL = "Modules/Plugin/Yawkeep.dll"
@@ -38,7 +40,7 @@ VOICES = [
 ]
 # What each voice says, as the guide shows it. A pilot must hear its mode at once, and "off"
 # above all must never be heard as "on".
-PHRASES = dict(zip(VOICES, ["yaw damper off", "R C S", "rudder only", "rudder and R C S"]))
+PHRASES = dict(zip(VOICES, ["damper off", "R C S", "rudder only", "R C S and rudder"]))
 GUIDE = "Doc/Yawkeep.html"
 FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
 
@@ -46,9 +48,13 @@ FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
 PE_KINDS = {"x86": (0x014C, 0x010B), "x64": (0x8664, 0x020B)}
 
 SAMPLE_RATES = (22050, 44100)
-LONGEST_VOICE = 1.5  # seconds: an announcement sounds inside a one-second window
-SHORTEST_VOICE = 0.3  # seconds: anything shorter is no phrase
+# The module asks for a new mode's voice on every step of the first second of simulation time
+# after the change, and the sound library starts a voice that has ended again: a voice shorter
+# than that window, with a margin, is heard twice at 1x time acceleration.
+SHORTEST_VOICE = 1.05  # seconds
+LONGEST_VOICE = 1.5  # seconds: the next announcement would cut it short
 QUIETEST_PEAK = 8192  # of 32767: a voice must be clearly audible
+LEVEL_SPREAD = 1.0  # dB: the most by which two voices' levels may differ
 
 options = None
 
@@ -90,8 +96,9 @@ def wave_faults(data):
     if len(samples) % 2:
         return ["data chunk holds half a sample"]
     seconds = len(samples) / 2 / rate
-    if not SHORTEST_VOICE < seconds < LONGEST_VOICE:
-        faults.append(f"{seconds:.3f} s long, not between {SHORTEST_VOICE} and {LONGEST_VOICE} s")
+    if not SHORTEST_VOICE <= seconds < LONGEST_VOICE:
+        faults.append(f"{seconds:.3f} s long, not from {SHORTEST_VOICE} s to under "
+                      f"{LONGEST_VOICE} s")
     levels = array.array("h", samples)
     if sys.byteorder == "big":
         levels.byteswap()
@@ -101,13 +108,15 @@ def wave_faults(data):
     return faults
 
 
-def wave_bytes(frames, channels=1, bits=16, rate=22050, tag=1, level=20000):
-    """A WAV file of a square wave, for showing what the format check refuses."""
+def wave_bytes(frames, channels=1, bits=16, rate=22050, tag=1, level=20000, silence=0):
+    """A WAV file of a square wave followed by frames of silence, for showing what the format
+    and level checks refuse."""
     width = bits // 8
     sample = (level if bits == 16 else 255).to_bytes(width, "little", signed=bits == 16)
     quiet = (-level if bits == 16 else 0).to_bytes(width, "little", signed=bits == 16)
     frame_bytes = [sample * channels, quiet * channels]
     samples = b"".join(frame_bytes[(i // 20) % 2] for i in range(frames))
+    samples += bytes(width * channels * silence)
     fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * channels * width, channels * width,
                       bits)
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
@@ -137,21 +146,9 @@ class CodeTexts(html.parser.HTMLParser):
             self.texts[-1] += data
 
 
-def heard(wave, folder):
-    """The words the recognizer hears in a voice file.
-
-    The voice is resampled to the recognizer's 16 kHz without dither, which would add noise of
-    its own on every run, and each file is decoded by a fresh recognizer, whose noise and level
-    estimates start from the same values every time."""
-    spoken = os.path.join(folder, "spoken.wav")
-    resampled = os.path.join(folder, "spoken16k.wav")
-    with open(spoken, "wb") as file:
-        file.write(wave)
-    subprocess.run([options.sox, "-R", "-D", "-V1", spoken, "-r", "16000", resampled], check=True)
-    decoded = subprocess.run([options.pocketsphinx, "-infile", resampled, "-jsgf", options.grammar,
-                              "-dither", "no", "-seed", "1", "-logfn", os.devnull],
-                             check=True, capture_output=True, text=True)
-    return " ".join(decoded.stdout.split())
+def recognizer(folder):
+    """The recognizer of the package test, with its scratch files in a folder."""
+    return hearing.Recognizer(options.sox, options.pocketsphinx, options.grammar, folder)
 
 
 def hearing_faults(voices, phrases):
@@ -161,12 +158,33 @@ def hearing_faults(voices, phrases):
     heard_as = {}
     with tempfile.TemporaryDirectory() as folder:
         for path, wave in voices.items():
-            words = heard(wave, folder)
+            words = recognizer(folder).heard(wave)
             if words != phrases[path].lower():
                 faults.append(f"{path}: heard as \"{words}\", not \"{phrases[path]}\"")
             heard_as.setdefault(words, []).append(path)
     faults += [f"{' and '.join(paths)} are heard alike, as \"{words}\""
                for words, paths in heard_as.items() if len(paths) > 1]
+    return faults
+
+
+def level_faults(voices):
+    """What makes voice files (path to bytes) sound unevenly loud, or clipped; [] if nothing.
+
+    A voice's level is the RMS of its samples above -50 dBFS, so that the silence around and
+    between the words counts for nothing."""
+    faults = []
+    levels = {}
+    for path, wave in voices.items():
+        samples = hearing.read_wave(wave)[1]
+        levels[path] = hearing.gated_level(samples)
+        if levels[path] is None:
+            faults.append(f"{path}: silent")
+            del levels[path]
+        if any(sample in (-32768, 32767) for sample in samples):
+            faults.append(f"{path}: clipped, samples at full scale")
+    if levels and max(levels.values()) - min(levels.values()) > LEVEL_SPREAD:
+        faults.append(f"levels differ by more than {LEVEL_SPREAD} dB: " + ", ".join(
+            f"{path} {level:.1f} dBFS" for path, level in levels.items()))
     return faults
 
 
@@ -359,21 +377,44 @@ class Voices(unittest.TestCase):
         self.assertEqual(len(set(recordings)), len(VOICES))
 
     def test_format_check_refuses_what_a_plain_player_cannot_play(self):
-        self.assertEqual(wave_faults(wave_bytes(11025)), [])
+        fitting = round(22050 * 1.1)
+        self.assertEqual(wave_faults(wave_bytes(fitting)), [])
+        self.assertEqual(wave_faults(wave_bytes(fitting // 2, silence=fitting - fitting // 2)), [])
         cases = {
-            "stereo": wave_bytes(11025, channels=2),
-            "8 bit": wave_bytes(11025, bits=8),
-            "48 kHz": wave_bytes(24000, rate=48000),
-            "not PCM": wave_bytes(11025, tag=3),
-            "too long": wave_bytes(22050 * 2),
+            "stereo": wave_bytes(fitting, channels=2),
+            "8 bit": wave_bytes(fitting, bits=8),
+            "48 kHz": wave_bytes(48000 * 11 // 10, rate=48000),
+            "not PCM": wave_bytes(fitting, tag=3),
+            "too long": wave_bytes(22050 * 3 // 2),
+            "within the window": wave_bytes(22050),
             "too short": wave_bytes(2205),
-            "silent": wave_bytes(11025, level=0),
-            "cut off": wave_bytes(11025)[:-100],
+            "silent": wave_bytes(fitting, level=0),
+            "cut off": wave_bytes(fitting)[:-100],
             "not a wave": b"OggS" + bytes(60),
         }
         for name, data in cases.items():
             with self.subTest(case=name):
                 self.assertNotEqual(wave_faults(data), [])
+
+    def test_voices_are_equally_loud_and_none_clipped(self):
+        package = read_package()
+        self.assertEqual(level_faults({path: package[path] for path in VOICES}), [])
+
+    def test_level_check_refuses_a_louder_voice_and_a_clipped_one(self):
+        frames = round(22050 * 1.1)
+        voice = wave_bytes(frames, level=10000)
+        half_a_decibel_louder = wave_bytes(frames, level=10600)
+        # Silence after the words leaves the level as it is.
+        padded = wave_bytes(frames // 2, level=10000, silence=frames - frames // 2)
+        self.assertEqual(level_faults({"a": voice, "b": half_a_decibel_louder, "c": padded}), [])
+        cases = {
+            "2 dB louder": {"a": voice, "b": wave_bytes(frames, level=12600)},
+            "clipped": {"a": wave_bytes(frames, level=32767)},
+            "silent": {"a": voice, "b": wave_bytes(frames, level=0)},
+        }
+        for name, case in cases.items():
+            with self.subTest(case=name):
+                self.assertNotEqual(level_faults(case), [])
 
 
 class Heard(unittest.TestCase):
@@ -384,19 +425,65 @@ class Heard(unittest.TestCase):
         package = read_package()
         self.assertEqual(hearing_faults({path: package[path] for path in VOICES}, PHRASES), [])
 
+    def test_every_voice_is_heard_right_at_every_tempo_with_and_without_noise(self):
+        package = read_package()
+        with tempfile.TemporaryDirectory() as folder:
+            hearer = recognizer(folder)
+            for path in VOICES:
+                with self.subTest(voice=path):
+                    self.assertEqual(hearer.misheard(package[path], PHRASES[path]), [])
+
     def test_recognizer_hears_a_voice_the_same_every_time(self):
         wave = read_package()[VOICES[0]]
+        with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+            hearers = [recognizer(first), recognizer(second)]
+            heard = {hearer.heard(wave, 0.95, True) for hearer in hearers for _ in range(2)}
+            self.assertEqual(len(heard), 1)
+            noises = []
+            for hearer in hearers:
+                with open(hearer.noise_path, "rb") as file:
+                    noises.append(file.read())
+            self.assertEqual(noises[0], noises[1])
+
+    def test_noise_is_mixed_in_at_its_level_below_the_voice(self):
+        wave = read_package()[VOICES[1]]
         with tempfile.TemporaryDirectory() as folder:
-            self.assertEqual(len({heard(wave, folder) for _ in range(3)}), 1)
+            hearer = recognizer(folder)
+            decoded = os.path.join(folder, "spoken16k.wav")
+            files = []
+            for noisy in (False, True):
+                hearer.heard(wave, 1.0, noisy)
+                with open(decoded, "rb") as file:
+                    files.append(hearing.read_wave(file.read())[1])
+        clean, noisy = files
+        noise = [with_noise - voice for voice, with_noise in zip(clean, noisy)]
+        expected = hearing.gated_level(hearing.read_wave(wave)[1]) - hearing.NOISE_BELOW_VOICE
+        self.assertAlmostEqual(hearing.rms_level(noise), expected, delta=1.0)
+
+    def test_check_refuses_a_voice_heard_right_only_as_it_is(self):
+        # Each of these is heard right as it is, but not at every tempo or not in noise.
+        cases = {
+            "at another tempo": ("R C S", "flite", "slt", "1.2", False),
+            "in noise": ("R C S and rudder", "flite", "slt", "1.14", True),
+        }
+        with tempfile.TemporaryDirectory() as folder:
+            hearer = recognizer(folder)
+            for name, (phrase, engine, voice, stretch, in_noise) in cases.items():
+                with self.subTest(case=name):
+                    wave = speak(phrase, engine, voice, stretch, folder)
+                    self.assertEqual(hearer.heard(wave), phrase.lower())
+                    faults = hearer.misheard(wave, phrase)
+                    self.assertNotEqual(faults, [])
+                    self.assertTrue(all(noisy == in_noise for _, noisy, _ in faults), faults)
 
     def test_check_refuses_voices_a_pilot_would_mistake(self):
         package = read_package()
         voices = {path: package[path] for path in VOICES}
         off, rcs, rudder_only, both = VOICES
         with tempfile.TemporaryDirectory() as folder:
-            damper_on = speak("yaw damper on", *speaker(off), folder)
+            damper_on = speak("damper on", *speaker(off), folder)
             # The off voice saying "on" must be heard so, or the check could not tell them apart.
-            self.assertEqual(heard(damper_on, folder), "yaw damper on")
+            self.assertEqual(recognizer(folder).heard(damper_on), "damper on")
         cases = {
             "off and RCS swapped": {**voices, off: voices[rcs], rcs: voices[off]},
             "off saying on": {**voices, off: damper_on},
