@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The flight rig's command line: values that are not numbers in range and file names that
-# cannot be written are refused before anything is flown, "-" is standard output, memory does
-# not grow with the flight's length, and an interrupted run leaves no scratch directory behind.
+# cannot be written are refused, with the status 2, before anything is flown; "-" is standard
+# output, memory does not grow with the flight's length, and an interrupted run leaves no
+# scratch directory behind.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -20,17 +21,25 @@ run() {
   timeout 20 "$fly" "$@" >out 2>err
 }
 
-# refuses "MESSAGE" ARGUMENTS...: a non-zero exit, the message on the error stream, nothing on
-# standard output.
+# refuses "MESSAGE" ARGUMENTS...: the exit status 2, the message on the error stream, nothing
+# on standard output.
 refuses() {
   local message=$1
   shift
   run "$@"
   local status=$?
-  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$* exited with $status"
+  [ "$status" -eq 2 ] || fail "$* exited with $status"
   grep -qF -- "$message" err || fail "$*: no '$message' in: $(cat err)"
   [ ! -s out ] || fail "$*: printed $(head -c 200 out)"
 }
+
+# Help is no refusal.
+run --help
+[ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help did not print its usage and exit with 0"
+# CLI11's own refusals: an unknown option, a missing value, an argument that is no option.
+refuses "The following argument was not expected: --bogus" --bogus
+refuses "--step: 1 required NUMBER" --step
+refuses "The following argument was not expected: extra" extra
 
 refuses "--step: 'nan' is not a number: give a number from 0.0001 to 10" --step nan
 refuses "--time: 'nan' is not a number: give a number from 1 to 3600" --time nan
@@ -63,10 +72,15 @@ head -c 100000 /dev/zero >plot.svg
 run --svg plot.svg --time 2
 [ $? -eq 0 ] && head -n 1 plot.svg | grep -q "^<?xml" && [ "$(tr -dc '\000' <plot.svg | wc -c)" -eq 0 ] ||
   fail "plot.svg was not written afresh over a longer file"
-# A full disk is met only once the rows are written; it fails the run with its reason.
+# A full disk is met only once the rows are written, after the flights: it fails the run with
+# its reason and the status 1.
 if [ -w /dev/full ]; then
-  refuses "yawkeep-fly: cannot write /dev/full: No space left on device" --csv /dev/full
+  run --csv /dev/full --time 2
+  [ $? -eq 1 ] && grep -qF "yawkeep-fly: cannot write /dev/full: No space left on device" err ||
+    fail "--csv /dev/full: $(cat err)"
 fi
+
+
 
 # "-" sends the rows to standard output, and the tables to the error stream.
 run --csv - --time 2

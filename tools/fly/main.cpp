@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@
 #include "tables.h"
 
 namespace {
+
+// The status of every run refused before anything is flown, whichever check refused it.
+constexpr int kRefused = 2;
+// The status of a run whose outputs could not be written in full.
+constexpr int kNotWritten = 1;
 
 struct Outputs {
   std::string svg;
@@ -75,6 +81,17 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
           "write the plot of slip against time to this file, - for standard output");
   AddPath(app, "--csv", outputs.csv,
           "write every step's slip and levels to this file, - for standard output");
+}
+
+// Refuses the run before anything is flown: every output file as it was.
+int Refuse(const std::string& problem, std::initializer_list<fly::OutputFile*> files) {
+  std::fprintf(stderr, "yawkeep-fly: %s\n", problem.c_str());
+  for (fly::OutputFile* file : files) {
+    if (file) {
+      file->Discard();
+    }
+  }
+  return kRefused;
 }
 
 std::string SettingsLine(const fly::FlightSettings& settings) {
@@ -132,13 +149,19 @@ int main(int argc, char** argv) {
       "Flies a model vessel with the Yawkeep damper on the stand-in host, once in every mode, "
       "and prints how fast each settles the slip."};
   AddOptions(app, settings, outputs);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // CLI11 gives each of its refusals a code of its own; a caller sees one status for every
+    // refusal, and help is none.
+    return app.exit(error) == 0 ? 0 : kRefused;
+  }
   if (outputs.svg == "-" && outputs.csv == "-") {
-    std::fputs("yawkeep-fly: --svg and --csv cannot both go to standard output\n", stderr);
-    return 2;
+    return Refuse("--svg and --csv cannot both go to standard output", {});
   }
 
-  // Files are opened in the directory the rig was started in, before anything is flown.
+  // Files are opened in the directory the rig was started in, before anything is flown, and
+  // emptied only once nothing can refuse the run any more.
   std::unique_ptr<fly::OutputFile> svg;
   std::unique_ptr<fly::OutputFile> csv;
   if (!outputs.svg.empty()) {
@@ -149,13 +172,7 @@ int main(int argc, char** argv) {
   }
   for (const fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file && !file->Problem().empty()) {
-      std::fprintf(stderr, "yawkeep-fly: %s\n", file->Problem().c_str());
-      for (fly::OutputFile* other : {svg.get(), csv.get()}) {
-        if (other) {
-          other->Discard();
-        }
-      }
-      return 1;
+      return Refuse(file->Problem(), {svg.get(), csv.get()});
     }
   }
   for (fly::OutputFile* file : {svg.get(), csv.get()}) {
@@ -197,7 +214,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!written) {
-    return 1;
+    return kNotWritten;
   }
   // Standard output holds nothing but a file sent there; the tables then go to the error stream.
   const bool outputTaken = (svg && svg->IsStandardOutput()) || (csv && csv->IsStandardOutput());
