@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The flight rig's command line: values that are not numbers in range and file names that
-# cannot be written are refused, with the status 2, before anything is flown; "-" is standard
-# output, memory does not grow with the flight's length, and an interrupted run leaves no
-# scratch directory behind.
+# The flight rig's command line: values that are not numbers in range, a step longer than the
+# flight and file names that cannot be written are refused, with the status 2, before anything
+# is flown; "-" is standard output, memory does not grow with the flight's length, and an
+# interrupted run leaves no scratch directory behind.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -57,6 +57,11 @@ refuses "--damping: 'abc' is not a number: give a number from 0 to 10" --damping
 refuses "--svg: give a file name, or - for standard output" --svg ''
 refuses "--csv: give a file name, or - for standard output" --csv ''
 refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
+# A step longer than the flight would fly a step and plot nothing; one as long is a flight.
+refuses "--step: a step of 10 s is longer than the flight, --time 1" --time 1 --step 10
+refuses "--step: a step of 1.5 s is longer than the flight, --time 1" --time 1 --step 1.5
+run --time 1 --step 1
+[ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "a step as long as the flight was refused: $(cat err)"
 # Files are opened before the flights: a bad path fails before any table.
 refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
 # A file that is there keeps its bytes when the other one fails, and one that is not is not made.

@@ -73,7 +73,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
             "time flown after the initial slip, s");
   AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
-            "ten-fold time acceleration");
+            "ten-fold time acceleration; at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
                "still settles");
@@ -81,6 +81,14 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
           "write the plot of slip against time to this file, - for standard output");
   AddPath(app, "--csv", outputs.csv,
           "write every step's slip and levels to this file, - for standard output");
+  // A step longer than the flight would fly that one step and plot nothing of it.
+  app.callback([&settings] {
+    if (settings.stepLength > settings.flightTime) {
+      throw CLI::ValidationError(
+          "--step", fmt::format("a step of {} s is longer than the flight, --time {}",
+                                fly::Plain(settings.stepLength), fly::Plain(settings.flightTime)));
+    }
+  });
 }
 
 // Refuses the run before anything is flown: every output file as it was.
