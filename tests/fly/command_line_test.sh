@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The flight rig's command line: values that are not numbers in range, a step longer than the
-# flight and file names that cannot be written are refused, with the status 2, before anything
-# is flown; "-" is standard output, memory does not grow with the flight's length, and an
-# interrupted run leaves no scratch directory behind.
+# flight, file names that cannot be written and two outputs that are one file are refused, with
+# the status 2, before anything is flown and with every file as it was; "-" is standard output,
+# memory does not grow with the flight's length, and an interrupted run leaves no scratch
+# directory behind.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -85,6 +86,53 @@ if [ -w /dev/full ]; then
     fail "--csv /dev/full: $(cat err)"
 fi
 
+# unchanged FILE BYTES CASE: FILE holds BYTES still.
+unchanged() {
+  [ "$(cat "$1")" = "$2" ] || fail "$3: $1 lost its bytes: $(head -c 200 "$1")"
+}
+
+# Two outputs that are one file would write the plot into the middle of the rows: refused
+# under each name that the file has, whether it is there or not, with nothing written.
+rm -f rows.csv
+mkdir same
+echo "kept" >same/rows.csv
+ln same/rows.csv same/hard.csv
+ln -s rows.csv same/soft.csv
+ln -s ../same/rows.csv same/up.csv
+for names in "same/rows.csv same/rows.csv" "same/rows.csv ./same/rows.csv" \
+  "same/rows.csv same/hard.csv" "same/soft.csv same/rows.csv" "same/up.csv same/hard.csv" \
+  "same/../same/rows.csv $work/same/rows.csv"; do
+  set -- $names
+  refuses "yawkeep-fly: --svg $1 and --csv $2 are the same file" --svg "$1" --csv "$2"
+  unchanged same/rows.csv "kept" "--svg $1 --csv $2"
+done
+refuses "yawkeep-fly: --svg new.txt and --csv ./new.txt are the same file" --svg new.txt --csv ./new.txt
+[ ! -e new.txt ] || fail "new.txt was made although its run was refused"
+ln -s fresh.txt dangling.txt
+refuses "yawkeep-fly: --svg dangling.txt and --csv fresh.txt are the same file" --svg dangling.txt --csv fresh.txt
+[ ! -e fresh.txt ] || fail "fresh.txt was made through a link although its run was refused"
+rm dangling.txt
+# Standard output is a file too when it is redirected to one, whether a "-" or the tables go
+# there.
+echo "kept" >tables.txt
+timeout 20 "$fly" --svg - --csv tables.txt >>tables.txt 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: --svg - (standard output) and --csv tables.txt are the same file" err ||
+  fail "--svg - --csv tables.txt >>tables.txt: $(cat err)"
+unchanged tables.txt "kept" "--svg - --csv tables.txt >>tables.txt"
+timeout 20 "$fly" --csv tables.txt >>tables.txt 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: --csv tables.txt and the tables on standard output are the same file" err ||
+  fail "--csv tables.txt >>tables.txt: $(cat err)"
+unchanged tables.txt "kept" "--csv tables.txt >>tables.txt"
+# Standard output and standard error sent to one file share their place in it: the rows, then
+# the tables.
+timeout 20 "$fly" --csv - --time 2 >both.txt 2>&1
+[ $? -eq 0 ] && head -n 1 both.txt | grep -q "^mode," && grep -q "^| Rcs |" both.txt ||
+  fail "--csv - >both.txt 2>&1: $(head -c 200 both.txt)"
+# Devices are no files that the two could spoil.
+run --svg /dev/null --csv /dev/null --time 2
+[ $? -eq 0 ] || fail "--svg /dev/null --csv /dev/null was refused: $(cat err)"
+run --svg - --csv rows.csv --time 2
+[ $? -eq 0 ] && head -n 1 rows.csv | grep -q "^mode," || fail "--svg - --csv rows.csv: $(cat err)"
 
 
 # "-" sends the rows to standard output, and the tables to the error stream.

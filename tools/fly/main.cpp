@@ -91,6 +91,29 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
   });
 }
 
+// Where the run writes: its output files, and the stream that takes the tables, which is
+// standard error when a file goes to standard output.
+std::vector<fly::Destination> Destinations(const fly::OutputFile* svg, const fly::OutputFile* csv) {
+  std::vector<fly::Destination> destinations;
+  bool outputTaken = false;
+  for (const auto& [option, file] : {std::pair{"--svg", svg}, std::pair{"--csv", csv}}) {
+    if (!file) {
+      continue;
+    }
+    const std::string name = fmt::format("{} {}", option, file->Path());
+    if (file->IsStandardOutput()) {
+      destinations.push_back({name + " (standard output)", file->Stream(), false});
+      outputTaken = true;
+    } else {
+      destinations.push_back({name, file->Stream(), true});
+    }
+  }
+  destinations.push_back(outputTaken
+                             ? fly::Destination{"the tables on standard error", stderr, false}
+                             : fly::Destination{"the tables on standard output", stdout, false});
+  return destinations;
+}
+
 // Refuses the run before anything is flown: every output file as it was.
 int Refuse(const std::string& problem, std::initializer_list<fly::OutputFile*> files) {
   std::fprintf(stderr, "yawkeep-fly: %s\n", problem.c_str());
@@ -182,6 +205,10 @@ int main(int argc, char** argv) {
     if (file && !file->Problem().empty()) {
       return Refuse(file->Problem(), {svg.get(), csv.get()});
     }
+  }
+  const std::string sameFile = fly::SameFileProblem(Destinations(svg.get(), csv.get()));
+  if (!sameFile.empty()) {
+    return Refuse(sameFile, {svg.get(), csv.get()});
   }
   for (fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file) {
