@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The flight rig's command line: values that are not numbers in range, a step longer than the
-# flight, file names that cannot be written and two outputs that are one file are refused, with
-# the status 2, before anything is flown and with every file as it was; "-" is standard output,
-# memory does not grow with the flight's length, and an interrupted run leaves no scratch
-# directory behind.
+# flight, file names that cannot be written, two outputs that are one file and a temporary
+# directory that cannot take the scratch directory are refused, with the status 2, before
+# anything is flown and with every file as it was; "-" is standard output, memory does not grow
+# with the flight's length, and an interrupted run leaves no scratch directory behind.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -134,6 +134,38 @@ run --svg /dev/null --csv /dev/null --time 2
 run --svg - --csv rows.csv --time 2
 [ $? -eq 0 ] && head -n 1 rows.csv | grep -q "^mode," || fail "--svg - --csv rows.csv: $(cat err)"
 
+# A temporary directory that cannot take the flights' scratch directory is refused before any
+# file is touched: the output that was there keeps its bytes, the one that was not is not made.
+# (kind DIRECTORY: missing, a plain file, or one that cannot be written.)
+tmp_refused() {
+  local kind=$1 tmpdir=$2 reason=$3
+  shift 3
+  echo "the pilot's rows" >old.csv
+  rm -f fresh.svg
+  TMPDIR=$tmpdir timeout 20 "$@" "$fly" --csv old.csv --svg fresh.svg >out 2>err
+  local status=$?
+  [ "$status" -eq 2 ] || fail "TMPDIR $kind: exited with $status: $(cat err)"
+  grep -qF "yawkeep-fly: cannot make a scratch directory for the flights in $tmpdir (TMPDIR): $reason" err ||
+    fail "TMPDIR $kind: $(cat err)"
+  unchanged old.csv "the pilot's rows" "TMPDIR $kind"
+  [ ! -e fresh.svg ] || fail "TMPDIR $kind: fresh.svg was made"
+}
+tmp_refused missing "$work/nonexistent" "No such file or directory"
+touch plain
+tmp_refused "a plain file" "$work/plain" "Not a directory"
+mkdir read-only
+chmod 555 read-only
+if [ "$(id -u)" -ne 0 ]; then
+  tmp_refused "read-only" "$work/read-only" "Permission denied"
+elif command -v setpriv >/dev/null; then
+  # root writes where it likes: the rig runs as nobody, in a directory that nobody may write.
+  chmod 755 "$work"
+  chmod 777 .
+  touch old.csv && chmod 666 old.csv
+  tmp_refused "read-only" "$work/read-only" "Permission denied" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups
+  chmod 700 "$work"
+fi
 
 # "-" sends the rows to standard output, and the tables to the error stream.
 run --csv - --time 2

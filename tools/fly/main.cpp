@@ -7,9 +7,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "flight.h"
@@ -89,6 +92,30 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
                                 fly::Plain(settings.stepLength), fly::Plain(settings.flightTime)));
     }
   });
+}
+
+// The temporary directory that the scratch directory goes into, as the standard library picks
+// it: the first of these variables that is set, else /tmp.
+std::string TemporaryDirectoryName() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      return fmt::format("{} ({})", value, variable);
+    }
+  }
+  return "/tmp";
+}
+
+// Makes the flights' scratch directory, before any output file is touched. Returns what stands
+// in the way when the temporary directory is missing or cannot be written, else nothing.
+std::string MakeScratchDirectory(std::optional<hostsim::ScratchDirectory>& scratch) {
+  try {
+    scratch.emplace();
+  } catch (const std::system_error& error) {
+    return fmt::format("cannot make a scratch directory for the flights in {}: {}",
+                       TemporaryDirectoryName(), error.code().message());
+  }
+  return "";
 }
 
 // Where the run writes: its output files, and the stream that takes the tables, which is
@@ -210,6 +237,12 @@ int main(int argc, char** argv) {
   if (!sameFile.empty()) {
     return Refuse(sameFile, {svg.get(), csv.get()});
   }
+  std::optional<hostsim::ScratchDirectory> scratch;
+  const std::string scratchProblem = MakeScratchDirectory(scratch);
+  if (!scratchProblem.empty()) {
+    return Refuse(scratchProblem, {svg.get(), csv.get()});
+  }
+  RemoveOnSignal(*scratch);
   for (fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file) {
       file->Start();
@@ -226,17 +259,11 @@ int main(int argc, char** argv) {
     rows = std::make_unique<fly::SamplesCsv>(*csv);
     samples.Add(*rows);
   }
-  std::vector<fly::FlightResult> flights;
-  std::vector<fly::SweepRow> sweep;
-  {
-    const hostsim::ScratchDirectory scratch;
-    RemoveOnSignal(scratch);
-    flights = fly::FlyEveryMode(settings, &samples);
-    if (outputs.sweep) {
-      sweep = fly::Sweep(settings);
-    }
-    KeepScratchOnSignal();
-  }
+  const std::vector<fly::FlightResult> flights = fly::FlyEveryMode(settings, &samples);
+  const std::vector<fly::SweepRow> sweep =
+      outputs.sweep ? fly::Sweep(settings) : std::vector<fly::SweepRow>{};
+  KeepScratchOnSignal();
+  scratch.reset();
 
   bool written = true;
   if (svg) {
