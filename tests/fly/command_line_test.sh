@@ -63,6 +63,10 @@ refuses "--step: a step of 10 s is longer than the flight, --time 1" --time 1 --
 refuses "--step: a step of 1.5 s is longer than the flight, --time 1" --time 1 --step 1.5
 run --time 1 --step 1
 [ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "a step as long as the flight was refused: $(cat err)"
+# A figure has three significant digits however small it is, in both tables.
+run --slip 1e-300 --time 2 --sweep
+[ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "--slip 1e-300 was not flown: $(cat err)"
+! grep -E "[0-9]{12}" out || fail "--slip 1e-300 printed figures of a dozen digits and more"
 # Files are opened before the flights: a bad path fails before any table.
 refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
 # A file that is there keeps its bytes when the other one fails, and one that is not is not made.
