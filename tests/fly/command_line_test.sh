@@ -155,6 +155,13 @@ tmp_refused() {
   [ ! -e fresh.svg ] || fail "TMPDIR $kind: fresh.svg was made"
 }
 tmp_refused missing "$work/nonexistent" "No such file or directory"
+# An empty TMPDIR names no directory at all; the message shows it as ''.
+echo "the pilot's rows" >old.csv
+TMPDIR= timeout 20 "$fly" --csv old.csv --svg fresh.svg >out 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: cannot make a scratch directory for the flights in '' (TMPDIR)" err ||
+  fail "an empty TMPDIR: $(cat err)"
+unchanged old.csv "the pilot's rows" "an empty TMPDIR"
+[ ! -e fresh.svg ] || fail "an empty TMPDIR: fresh.svg was made"
 touch plain
 tmp_refused "a plain file" "$work/plain" "Not a directory"
 mkdir read-only

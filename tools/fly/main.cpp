@@ -95,12 +95,11 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
 }
 
 // The temporary directory that the scratch directory goes into, as the standard library picks
-// it: the first of these variables that is set, else /tmp.
+// it: the first of these variables that is set, empty or not, else /tmp.
 std::string TemporaryDirectoryName() {
   for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) {
-      return fmt::format("{} ({})", value, variable);
+    if (const char* value = std::getenv(variable)) {
+      return fmt::format("{} ({})", *value ? value : "''", variable);
     }
   }
   return "/tmp";
