@@ -215,12 +215,15 @@ for _ in $(seq 100); do
 done
 [ -n "$(ls -A tmp)" ] || fail "the flight made no scratch directory to take with it"
 kill -INT "$flight"
-(sleep 20 && kill -KILL "$flight") >/dev/null 2>&1 &
-watchdog=$!
-wait "$flight" 2>/dev/null
-status=$?
-kill "$watchdog" 2>/dev/null
-set +m
+# A watchdog in a subshell of this script could run its EXIT trap, and remove the work
+# directory, when it is stopped before it has reset its traps: tail waits for the flight here.
+# Job control's notice of the flight's end goes nowhere.
+{
+  timeout 20 tail --pid="$flight" -s 0.1 -f /dev/null || kill -KILL "$flight"
+  wait "$flight"
+  status=$?
+  set +m
+} 2>/dev/null
 [ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
 [ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"
 rm -rf tmp/*
