@@ -1,6 +1,7 @@
 // yawkeep-bench: the cost of one opcPreStep in each mode on the stand-in host with its trace
 // off, and of one in Rcs that plays the mode's voice through XRSound, each against the floor of
-// the same host and engine calls made without the module, and their ratio.
+// the same host and engine calls made without the module, and their ratio; and the run time of
+// the flight rig's flights against their length.
 //
 // The module and its floor are timed in alternating batches of steps inside one benchmark, so
 // that both meet the same state of the machine, and the fastest batch of each stands for it:
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "flight.h"
+#include "flight_length.h"
 #include "hostsim/scratch_directory.h"
 #include "plugin/callbacks.h"
 #include "steady_step.h"
@@ -67,26 +70,35 @@ struct Measured {
   double ratio;
 };
 
-// Prints the machine as the console reporter does, then only the ratio table: the library's
-// own lines would give the time and CPU time of a whole batch of module and floor steps, which
+// Prints the machine as the console reporter does, then only the tables: the library's own
+// lines would give the time and CPU time of a whole batch of module and floor steps, which
 // reads like the cost of one step. Nothing it prints is coloured, whatever it is written to.
-class RatioReporter : public benchmark::ConsoleReporter {
+class TablesReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter() : ConsoleReporter(OO_None) {}
+  TablesReporter() : ConsoleReporter(OO_None) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.counters.count("ratio")) {
+      if (run.run_type != Run::RT_Iteration) {
+        continue;
+      }
+      if (run.counters.count("ratio")) {
         const std::string& name = run.run_name.function_name;
         measured_.push_back(Measured{name.substr(name.find('/') + 1), run.counters.at("module_ns"),
                                      run.counters.at("floor_ns"), run.counters.at("ratio")});
+      } else if (run.counters.count("flight_s")) {
+        flights_.push_back(
+            bench::FlightCost{run.counters.at("flight_s"),
+                              run.real_accumulated_time / static_cast<double>(run.iterations)});
       }
     }
   }
   const std::vector<Measured>& MeasuredRuns() const { return measured_; }
+  const std::vector<bench::FlightCost>& FlightRuns() const { return flights_; }
 
  private:
   std::vector<Measured> measured_;
+  std::vector<bench::FlightCost> flights_;
 };
 
 std::string CpuModel() {
@@ -101,6 +113,9 @@ std::string CpuModel() {
 }
 
 std::string RatioTable(const std::vector<Measured>& runs) {
+  if (runs.empty()) {
+    return "";
+  }
   std::string table = fmt::format(
       "\nOne opcPreStep against its floor, per step: the fastest batch of {} steps of each, on "
       "{}:\n\n"
@@ -120,11 +135,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("step/" + flight.name).c_str(), StepAgainstFloor, flight)
         ->UseManualTime();
   }
+  benchmark::internal::Benchmark* flights =
+      benchmark::RegisterBenchmark("flight", bench::FlyEveryMode)->Unit(benchmark::kSecond);
+  for (double length : bench::kFlightLengths) {
+    flights->Arg(static_cast<int64_t>(length));
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  RatioReporter reporter;
+  TablesReporter reporter;
   {
     // Each benchmark starts a simulation session, and the sound client logs its connection
     // attempt in the working directory.
@@ -133,5 +153,6 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
   std::fputs(RatioTable(reporter.MeasuredRuns()).c_str(), stdout);
+  std::fputs(bench::FlightTable(reporter.FlightRuns()).c_str(), stdout);
   return 0;
 }

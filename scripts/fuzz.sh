@@ -4,11 +4,26 @@
 # go to libFuzzer (for instance -jobs=8, or -seed=7). An input that breaks an invariant or
 # trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails. With -jobs, each job's
 # output goes to fuzz-N.log in build/fuzz/.
+#
+# The fuzz build (clang with libFuzzer and the sanitizers, in build/fuzz) is one that build.sh
+# does not make: it is made first when it is not there (cmake --workflow --preset fuzz), and
+# brought up to date when it is, so that the fuzzer is always that of the sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 build=$root/build/fuzz
+cd "$root"
+if [ -f "$build/CMakeCache.txt" ]; then
+  made=(cmake --build --preset fuzz)
+else
+  echo "fuzz.sh: making the fuzz build in build/fuzz (cmake --workflow --preset fuzz)" >&2
+  made=(cmake --workflow --preset fuzz)
+fi
+"${made[@]}" || {
+  echo "fuzz.sh: the fuzz build failed (${made[*]}); its output is above" >&2
+  exit 1
+}
 mkdir -p "$build/corpus" "$build/artifacts"
 # libFuzzer writes the jobs' logs into the working directory.
 cd "$build"

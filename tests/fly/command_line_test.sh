@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The flight rig's command line: values that are not numbers in range and file names that
-# cannot be written are refused before anything is flown, "-" is standard output, memory does
-# not grow with the flight's length, and an interrupted run leaves no scratch directory behind.
+# The flight rig's command line: values that are not numbers in range, a step longer than the
+# flight, file names that cannot be written, two outputs that are one file and a temporary
+# directory that cannot take the scratch directory are refused, with the status 2, before
+# anything is flown and with every file as it was; "-" is standard output, memory does not grow
+# with the flight's length, and an interrupted run leaves no scratch directory behind.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -20,17 +22,25 @@ run() {
   timeout 20 "$fly" "$@" >out 2>err
 }
 
-# refuses "MESSAGE" ARGUMENTS...: a non-zero exit, the message on the error stream, nothing on
-# standard output.
+# refuses "MESSAGE" ARGUMENTS...: the exit status 2, the message on the error stream, nothing
+# on standard output.
 refuses() {
   local message=$1
   shift
   run "$@"
   local status=$?
-  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$* exited with $status"
+  [ "$status" -eq 2 ] || fail "$* exited with $status"
   grep -qF -- "$message" err || fail "$*: no '$message' in: $(cat err)"
   [ ! -s out ] || fail "$*: printed $(head -c 200 out)"
 }
+
+# Help is no refusal.
+run --help
+[ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help did not print its usage and exit with 0"
+# CLI11's own refusals: an unknown option, a missing value, an argument that is no option.
+refuses "The following argument was not expected: --bogus" --bogus
+refuses "--step: 1 required NUMBER" --step
+refuses "The following argument was not expected: extra" extra
 
 refuses "--step: 'nan' is not a number: give a number from 0.0001 to 10" --step nan
 refuses "--time: 'nan' is not a number: give a number from 1 to 3600" --time nan
@@ -48,6 +58,15 @@ refuses "--damping: 'abc' is not a number: give a number from 0 to 10" --damping
 refuses "--svg: give a file name, or - for standard output" --svg ''
 refuses "--csv: give a file name, or - for standard output" --csv ''
 refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
+# A step longer than the flight would fly a step and plot nothing; one as long is a flight.
+refuses "--step: a step of 10 s is longer than the flight, --time 1" --time 1 --step 10
+refuses "--step: a step of 1.5 s is longer than the flight, --time 1" --time 1 --step 1.5
+run --time 1 --step 1
+[ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "a step as long as the flight was refused: $(cat err)"
+# A figure has three significant digits however small it is, in both tables.
+run --slip 1e-300 --time 2 --sweep
+[ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "--slip 1e-300 was not flown: $(cat err)"
+! grep -E "[0-9]{12}" out || fail "--slip 1e-300 printed figures of a dozen digits and more"
 # Files are opened before the flights: a bad path fails before any table.
 refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
 # A file that is there keeps its bytes when the other one fails, and one that is not is not made.
@@ -63,9 +82,100 @@ head -c 100000 /dev/zero >plot.svg
 run --svg plot.svg --time 2
 [ $? -eq 0 ] && head -n 1 plot.svg | grep -q "^<?xml" && [ "$(tr -dc '\000' <plot.svg | wc -c)" -eq 0 ] ||
   fail "plot.svg was not written afresh over a longer file"
-# A full disk is met only once the rows are written; it fails the run with its reason.
+# A full disk is met only once the rows are written, after the flights: it fails the run with
+# its reason and the status 1.
 if [ -w /dev/full ]; then
-  refuses "yawkeep-fly: cannot write /dev/full: No space left on device" --csv /dev/full
+  run --csv /dev/full --time 2
+  [ $? -eq 1 ] && grep -qF "yawkeep-fly: cannot write /dev/full: No space left on device" err ||
+    fail "--csv /dev/full: $(cat err)"
+fi
+
+# unchanged FILE BYTES CASE: FILE holds BYTES still.
+unchanged() {
+  [ "$(cat "$1")" = "$2" ] || fail "$3: $1 lost its bytes: $(head -c 200 "$1")"
+}
+
+# Two outputs that are one file would write the plot into the middle of the rows: refused
+# under each name that the file has, whether it is there or not, with nothing written.
+rm -f rows.csv
+mkdir same
+echo "kept" >same/rows.csv
+ln same/rows.csv same/hard.csv
+ln -s rows.csv same/soft.csv
+ln -s ../same/rows.csv same/up.csv
+for names in "same/rows.csv same/rows.csv" "same/rows.csv ./same/rows.csv" \
+  "same/rows.csv same/hard.csv" "same/soft.csv same/rows.csv" "same/up.csv same/hard.csv" \
+  "same/../same/rows.csv $work/same/rows.csv"; do
+  set -- $names
+  refuses "yawkeep-fly: --svg $1 and --csv $2 are the same file" --svg "$1" --csv "$2"
+  unchanged same/rows.csv "kept" "--svg $1 --csv $2"
+done
+refuses "yawkeep-fly: --svg new.txt and --csv ./new.txt are the same file" --svg new.txt --csv ./new.txt
+[ ! -e new.txt ] || fail "new.txt was made although its run was refused"
+ln -s fresh.txt dangling.txt
+refuses "yawkeep-fly: --svg dangling.txt and --csv fresh.txt are the same file" --svg dangling.txt --csv fresh.txt
+[ ! -e fresh.txt ] || fail "fresh.txt was made through a link although its run was refused"
+rm dangling.txt
+# Standard output is a file too when it is redirected to one, whether a "-" or the tables go
+# there.
+echo "kept" >tables.txt
+timeout 20 "$fly" --svg - --csv tables.txt >>tables.txt 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: --svg - (standard output) and --csv tables.txt are the same file" err ||
+  fail "--svg - --csv tables.txt >>tables.txt: $(cat err)"
+unchanged tables.txt "kept" "--svg - --csv tables.txt >>tables.txt"
+timeout 20 "$fly" --csv tables.txt >>tables.txt 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: --csv tables.txt and the tables on standard output are the same file" err ||
+  fail "--csv tables.txt >>tables.txt: $(cat err)"
+unchanged tables.txt "kept" "--csv tables.txt >>tables.txt"
+# Standard output and standard error sent to one file share their place in it: the rows, then
+# the tables.
+timeout 20 "$fly" --csv - --time 2 >both.txt 2>&1
+[ $? -eq 0 ] && head -n 1 both.txt | grep -q "^mode," && grep -q "^| Rcs |" both.txt ||
+  fail "--csv - >both.txt 2>&1: $(head -c 200 both.txt)"
+# Devices are no files that the two could spoil.
+run --svg /dev/null --csv /dev/null --time 2
+[ $? -eq 0 ] || fail "--svg /dev/null --csv /dev/null was refused: $(cat err)"
+run --svg - --csv rows.csv --time 2
+[ $? -eq 0 ] && head -n 1 rows.csv | grep -q "^mode," || fail "--svg - --csv rows.csv: $(cat err)"
+
+# A temporary directory that cannot take the flights' scratch directory is refused before any
+# file is touched: the output that was there keeps its bytes, the one that was not is not made.
+# (kind DIRECTORY: missing, a plain file, or one that cannot be written.)
+tmp_refused() {
+  local kind=$1 tmpdir=$2 reason=$3
+  shift 3
+  echo "the pilot's rows" >old.csv
+  rm -f fresh.svg
+  TMPDIR=$tmpdir timeout 20 "$@" "$fly" --csv old.csv --svg fresh.svg >out 2>err
+  local status=$?
+  [ "$status" -eq 2 ] || fail "TMPDIR $kind: exited with $status: $(cat err)"
+  grep -qF "yawkeep-fly: cannot make a scratch directory for the flights in $tmpdir (TMPDIR): $reason" err ||
+    fail "TMPDIR $kind: $(cat err)"
+  unchanged old.csv "the pilot's rows" "TMPDIR $kind"
+  [ ! -e fresh.svg ] || fail "TMPDIR $kind: fresh.svg was made"
+}
+tmp_refused missing "$work/nonexistent" "No such file or directory"
+# An empty TMPDIR names no directory at all; the message shows it as ''.
+echo "the pilot's rows" >old.csv
+TMPDIR= timeout 20 "$fly" --csv old.csv --svg fresh.svg >out 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: cannot make a scratch directory for the flights in '' (TMPDIR)" err ||
+  fail "an empty TMPDIR: $(cat err)"
+unchanged old.csv "the pilot's rows" "an empty TMPDIR"
+[ ! -e fresh.svg ] || fail "an empty TMPDIR: fresh.svg was made"
+touch plain
+tmp_refused "a plain file" "$work/plain" "Not a directory"
+mkdir read-only
+chmod 555 read-only
+if [ "$(id -u)" -ne 0 ]; then
+  tmp_refused "read-only" "$work/read-only" "Permission denied"
+elif command -v setpriv >/dev/null; then
+  # root writes where it likes: the rig runs as nobody, in a directory that nobody may write.
+  chmod 755 "$work"
+  chmod 777 .
+  touch old.csv && chmod 666 old.csv
+  tmp_refused "read-only" "$work/read-only" "Permission denied" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups
+  chmod 700 "$work"
 fi
 
 # "-" sends the rows to standard output, and the tables to the error stream.
@@ -105,12 +215,15 @@ for _ in $(seq 100); do
 done
 [ -n "$(ls -A tmp)" ] || fail "the flight made no scratch directory to take with it"
 kill -INT "$flight"
-(sleep 20 && kill -KILL "$flight") >/dev/null 2>&1 &
-watchdog=$!
-wait "$flight" 2>/dev/null
-status=$?
-kill "$watchdog" 2>/dev/null
-set +m
+# A watchdog in a subshell of this script could run its EXIT trap, and remove the work
+# directory, when it is stopped before it has reset its traps: tail waits for the flight here.
+# Job control's notice of the flight's end goes nowhere.
+{
+  timeout 20 tail --pid="$flight" -s 0.1 -f /dev/null || kill -KILL "$flight"
+  wait "$flight"
+  status=$?
+  set +m
+} 2>/dev/null
 [ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
 [ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"
 rm -rf tmp/*

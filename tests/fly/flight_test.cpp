@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "flight.h"
@@ -141,6 +142,42 @@ TEST(LongFlightTest, KeepsNoMoreThanThePlotsPixelColumns) {
   EXPECT_LE(kept, 4u * fly::kPlotColumns);
   EXPECT_GE(kept, static_cast<std::size_t>(fly::kPlotColumns));
   EXPECT_TRUE(flight.settleTime.has_value());
+}
+
+// Remembers the first sample whose slip or levels are subnormal numbers.
+class SubnormalWatch : public fly::SampleSink {
+ public:
+  void Take(DamperMode, const fly::Sample& sample) override {
+    const fly::ActuatorLevels& levels = sample.levels;
+    if (!first && (Subnormal(sample.slip) || Subnormal(levels.group5) || Subnormal(levels.group6) ||
+                   Subnormal(levels.rudder))) {
+      first = sample;
+    }
+  }
+  std::optional<fly::Sample> first;
+
+ private:
+  static bool Subnormal(double value) { return std::fpclassify(value) == FP_SUBNORMAL; }
+};
+
+// Once the damper has brought the slip down, a long flight goes on at rest: neither the slip
+// that the module reads nor the levels it sets sink into subnormal numbers, whose arithmetic
+// made a flight's time grow far faster than its length (in Rcs the slip passed 1e-307 rad
+// after some 510 s).
+TEST(LongFlightTest, ComesToRestWithoutSubnormals) {
+  FlightSettings settings;
+  settings.stepLength = 0.01;
+  settings.flightTime = 1000.0;
+  const hostsim::ScratchDirectory scratch;
+  for (DamperMode mode : fly::FlownModes()) {
+    SCOPED_TRACE(fly::ModeName(mode));
+    SubnormalWatch watch;
+    const FlightResult flight = fly::Fly(settings, mode, &watch);
+    EXPECT_TRUE(flight.settleTime.has_value());
+    EXPECT_FALSE(watch.first) << "at " << watch.first->time << " s: slip " << watch.first->slip
+                              << " rad, levels " << watch.first->levels.group5 << ", "
+                              << watch.first->levels.group6 << ", " << watch.first->levels.rudder;
+  }
 }
 
 // The sweep shows where the fixed gains give out: every damped mode settles at 60 steps a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <optional>
 #include <set>
@@ -290,12 +291,42 @@ TEST(TablesTest, SweepTellsWhatIsLeftOfAnUnsettledSwing) {
   EXPECT_NE(table.find("| 0.250 | 4.00 | 40.0 s | 3.00 s |\n"), std::string::npos) << table;
 }
 
-TEST(TablesTest, NumbersHaveThreeSignificantDigits) {
-  EXPECT_EQ(fly::Number(1.0 / 60), "0.0167");
-  EXPECT_EQ(fly::Number(39.87), "39.9");
-  EXPECT_EQ(fly::Number(1234.4), "1234");
-  EXPECT_EQ(fly::Number(-0.05), "-0.0500");
-  EXPECT_EQ(fly::Number(0.0), "0");
+struct NumberCase {
+  double value;
+  const char* text;
+};
+
+void PrintTo(const NumberCase& number, std::ostream* out) {
+  *out << std::setprecision(17) << number.value;
 }
+
+class NumberTest : public testing::TestWithParam<NumberCase> {};
+
+// Three significant digits at any magnitude, as the README's tables show them: without an
+// exponent from 0.0001 to 99950, with one beyond, so that no figure runs to hundreds of digits.
+TEST_P(NumberTest, HasThreeSignificantDigits) {
+  EXPECT_EQ(fly::Number(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberTest,
+    testing::Values(NumberCase{1.0 / 60, "0.0167"}, NumberCase{39.87, "39.9"},
+                    NumberCase{2.994, "2.99"}, NumberCase{0.01078, "0.0108"},
+                    NumberCase{-0.05, "-0.0500"}, NumberCase{1.0, "1.00"}, NumberCase{0.0, "0"},
+                    NumberCase{1234.4, "1230"}, NumberCase{3600.0, "3600"},
+                    NumberCase{12345.0, "12300"},
+                    // Rounding up to the next power of ten keeps three digits.
+                    NumberCase{9.996, "10.0"}, NumberCase{0.0009996, "0.00100"},
+                    NumberCase{99949.0, "99900"}, NumberCase{99950.0, "1.00e+05"},
+                    NumberCase{0.000123, "0.000123"}, NumberCase{0.00009996, "0.000100"},
+                    NumberCase{0.00009994, "9.99e-05"}, NumberCase{1e-300, "1.00e-300"},
+                    NumberCase{-2.5e-320, "-2.50e-320"}, NumberCase{1e300, "1.00e+300"}),
+    [](const testing::TestParamInfo<NumberCase>& info) {
+      std::string name;
+      for (const char c : std::string(info.param.text)) {
+        name += c == '.' ? "_" : c == '-' ? "minus" : c == '+' ? "plus" : std::string(1, c);
+      }
+      return name;
+    });
 
 }  // namespace

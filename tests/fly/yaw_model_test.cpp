@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "yaw_model.h"
@@ -93,6 +94,33 @@ TEST(YawModelTest, AHeldLevelTrimsTheSlip) {
   EXPECT_NEAR(FlyFor(model, {}, {0.5, 0.0, 0.0}, 60.0).slip, -0.1 / stiffness, 1e-9);
   EXPECT_NEAR(FlyFor(model, {}, {0.0, 0.0, 0.5}, 60.0).slip, 0.15 / stiffness, 1e-9);
   EXPECT_NEAR(FlyFor(model, {}, {0.0, 1.0, -1.0}, 60.0).slip, -0.1 / stiffness, 1e-9);
+}
+
+// Records whether any slip it is handed is a subnormal number.
+class Subnormals : public fly::SlipObserver {
+ public:
+  void Observe(double time, double slip) override {
+    if (std::fpclassify(slip) == FP_SUBNORMAL && !firstAt) {
+      firstAt = time;
+      value = slip;
+    }
+  }
+  std::optional<double> firstAt;
+  double value = 0.0;
+};
+
+// A motion that dies away ends at rest, exactly, rather than sinking through the subnormal
+// numbers, whose arithmetic is many times slower: left alone, a critically damped slip passes
+// 1e-308 rad after some 470 s.
+TEST(YawModelTest, ADyingMotionComesToRestWithoutSubnormals) {
+  YawModel model;
+  model.dampingRatio = 1.0;
+  Subnormals subnormals;
+  const YawState end = fly::Advance(model, YawState{0.1, 0.0}, {}, 0.0, 1000.0, subnormals);
+  EXPECT_FALSE(subnormals.firstAt)
+      << "slip " << subnormals.value << " rad at " << *subnormals.firstAt << " s";
+  EXPECT_EQ(end.slip, 0.0);
+  EXPECT_EQ(end.slipRate, 0.0);
 }
 
 // The observer sees the slip at least every millisecond, in order, up to the end of the span.

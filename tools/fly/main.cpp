@@ -7,8 +7,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "flight.h"
@@ -21,6 +26,11 @@
 #include "tables.h"
 
 namespace {
+
+// The status of every run refused before anything is flown, whichever check refused it.
+constexpr int kRefused = 2;
+// The status of a run whose outputs could not be written in full.
+constexpr int kNotWritten = 1;
 
 struct Outputs {
   std::string svg;
@@ -67,7 +77,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
             "time flown after the initial slip, s");
   AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
-            "ten-fold time acceleration");
+            "ten-fold time acceleration; at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
                "still settles");
@@ -75,6 +85,71 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
           "write the plot of slip against time to this file, - for standard output");
   AddPath(app, "--csv", outputs.csv,
           "write every step's slip and levels to this file, - for standard output");
+  // A step longer than the flight would fly that one step and plot nothing of it.
+  app.callback([&settings] {
+    if (settings.stepLength > settings.flightTime) {
+      throw CLI::ValidationError(
+          "--step", fmt::format("a step of {} s is longer than the flight, --time {}",
+                                fly::Plain(settings.stepLength), fly::Plain(settings.flightTime)));
+    }
+  });
+}
+
+// The temporary directory that the scratch directory goes into, as the standard library picks
+// it: the first of these variables that is set, empty or not, else /tmp.
+std::string TemporaryDirectoryName() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* value = std::getenv(variable)) {
+      return fmt::format("{} ({})", *value ? value : "''", variable);
+    }
+  }
+  return "/tmp";
+}
+
+// Makes the flights' scratch directory, before any output file is touched. Returns what stands
+// in the way when the temporary directory is missing or cannot be written, else nothing.
+std::string MakeScratchDirectory(std::optional<hostsim::ScratchDirectory>& scratch) {
+  try {
+    scratch.emplace();
+  } catch (const std::system_error& error) {
+    return fmt::format("cannot make a scratch directory for the flights in {}: {}",
+                       TemporaryDirectoryName(), error.code().message());
+  }
+  return "";
+}
+
+// Where the run writes: its output files, and the stream that takes the tables, which is
+// standard error when a file goes to standard output.
+std::vector<fly::Destination> Destinations(const fly::OutputFile* svg, const fly::OutputFile* csv) {
+  std::vector<fly::Destination> destinations;
+  bool outputTaken = false;
+  for (const auto& [option, file] : {std::pair{"--svg", svg}, std::pair{"--csv", csv}}) {
+    if (!file) {
+      continue;
+    }
+    const std::string name = fmt::format("{} {}", option, file->Path());
+    if (file->IsStandardOutput()) {
+      destinations.push_back({name + " (standard output)", file->Stream(), false});
+      outputTaken = true;
+    } else {
+      destinations.push_back({name, file->Stream(), true});
+    }
+  }
+  destinations.push_back(outputTaken
+                             ? fly::Destination{"the tables on standard error", stderr, false}
+                             : fly::Destination{"the tables on standard output", stdout, false});
+  return destinations;
+}
+
+// Refuses the run before anything is flown: every output file as it was.
+int Refuse(const std::string& problem, std::initializer_list<fly::OutputFile*> files) {
+  std::fprintf(stderr, "yawkeep-fly: %s\n", problem.c_str());
+  for (fly::OutputFile* file : files) {
+    if (file) {
+      file->Discard();
+    }
+  }
+  return kRefused;
 }
 
 std::string SettingsLine(const fly::FlightSettings& settings) {
@@ -132,13 +207,19 @@ int main(int argc, char** argv) {
       "Flies a model vessel with the Yawkeep damper on the stand-in host, once in every mode, "
       "and prints how fast each settles the slip."};
   AddOptions(app, settings, outputs);
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // CLI11 gives each of its refusals a code of its own; a caller sees one status for every
+    // refusal, and help is none.
+    return app.exit(error) == 0 ? 0 : kRefused;
+  }
   if (outputs.svg == "-" && outputs.csv == "-") {
-    std::fputs("yawkeep-fly: --svg and --csv cannot both go to standard output\n", stderr);
-    return 2;
+    return Refuse("--svg and --csv cannot both go to standard output", {});
   }
 
-  // Files are opened in the directory the rig was started in, before anything is flown.
+  // Files are opened in the directory the rig was started in, before anything is flown, and
+  // emptied only once nothing can refuse the run any more.
   std::unique_ptr<fly::OutputFile> svg;
   std::unique_ptr<fly::OutputFile> csv;
   if (!outputs.svg.empty()) {
@@ -149,15 +230,19 @@ int main(int argc, char** argv) {
   }
   for (const fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file && !file->Problem().empty()) {
-      std::fprintf(stderr, "yawkeep-fly: %s\n", file->Problem().c_str());
-      for (fly::OutputFile* other : {svg.get(), csv.get()}) {
-        if (other) {
-          other->Discard();
-        }
-      }
-      return 1;
+      return Refuse(file->Problem(), {svg.get(), csv.get()});
     }
   }
+  const std::string sameFile = fly::SameFileProblem(Destinations(svg.get(), csv.get()));
+  if (!sameFile.empty()) {
+    return Refuse(sameFile, {svg.get(), csv.get()});
+  }
+  std::optional<hostsim::ScratchDirectory> scratch;
+  const std::string scratchProblem = MakeScratchDirectory(scratch);
+  if (!scratchProblem.empty()) {
+    return Refuse(scratchProblem, {svg.get(), csv.get()});
+  }
+  RemoveOnSignal(*scratch);
   for (fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file) {
       file->Start();
@@ -174,17 +259,11 @@ int main(int argc, char** argv) {
     rows = std::make_unique<fly::SamplesCsv>(*csv);
     samples.Add(*rows);
   }
-  std::vector<fly::FlightResult> flights;
-  std::vector<fly::SweepRow> sweep;
-  {
-    const hostsim::ScratchDirectory scratch;
-    RemoveOnSignal(scratch);
-    flights = fly::FlyEveryMode(settings, &samples);
-    if (outputs.sweep) {
-      sweep = fly::Sweep(settings);
-    }
-    KeepScratchOnSignal();
-  }
+  const std::vector<fly::FlightResult> flights = fly::FlyEveryMode(settings, &samples);
+  const std::vector<fly::SweepRow> sweep =
+      outputs.sweep ? fly::Sweep(settings) : std::vector<fly::SweepRow>{};
+  KeepScratchOnSignal();
+  scratch.reset();
 
   bool written = true;
   if (svg) {
@@ -197,7 +276,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!written) {
-    return 1;
+    return kNotWritten;
   }
   // Standard output holds nothing but a file sent there; the tables then go to the error stream.
   const bool outputTaken = (svg && svg->IsStandardOutput()) || (csv && csv->IsStandardOutput());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace fly {
@@ -17,11 +18,14 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   std::error_code ignored;
-  made_ = !std::filesystem::exists(std::filesystem::symlink_status(path_, ignored));
+  // Followed through symbolic links: one that points to nothing makes its target.
+  const bool there = std::filesystem::exists(std::filesystem::status(path_, ignored));
   // Append mode opens for writing without emptying the file.
   file_ = std::fopen(path_.c_str(), "ab");
   if (!file_) {
     Fail(errno);
+  } else if (!there) {
+    made_ = std::filesystem::canonical(path_, ignored).string();
   }
 }
 
@@ -38,8 +42,8 @@ void OutputFile::Discard() {
   if (file_ && !IsStandardOutput()) {
     std::fclose(file_);
     file_ = nullptr;
-    if (made_) {
-      std::remove(path_.c_str());
+    if (!made_.empty()) {
+      std::remove(made_.c_str());
     }
   }
 }
@@ -70,6 +74,32 @@ bool OutputFile::Close() {
     file_ = nullptr;
   }
   return problem_.empty();
+}
+
+namespace {
+
+std::optional<struct stat> RegularFile(std::FILE* stream) {
+  struct stat status {};
+  if (!stream || fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  return status;
+}
+
+}  // namespace
+
+std::string SameFileProblem(const std::vector<Destination>& destinations) {
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    const std::optional<struct stat> one = RegularFile(destinations[i].stream);
+    for (std::size_t j = i + 1; one && j < destinations.size(); ++j) {
+      const std::optional<struct stat> other = RegularFile(destinations[j].stream);
+      if ((destinations[i].opened || destinations[j].opened) && other &&
+          one->st_dev == other->st_dev && one->st_ino == other->st_ino) {
+        return destinations[i].name + " and " + destinations[j].name + " are the same file";
+      }
+    }
+  }
+  return "";
 }
 
 }  // namespace fly

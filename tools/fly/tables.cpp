@@ -40,8 +40,14 @@ std::string Number(double value) {
   if (value == 0.0 || !std::isfinite(value)) {
     return fmt::format("{}", value);
   }
-  const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-  return fmt::format("{:.{}f}", value, std::max(0, 2 - magnitude));
+  // Rounded to three digits first, so that the exponent is that of the figure as printed:
+  // 9.996 is 10.0.
+  const std::string scientific = fmt::format("{:.2e}", value);
+  const int exponent = std::stoi(scientific.substr(scientific.find('e') + 1));
+  if (exponent < -4 || exponent > 4) {
+    return scientific;
+  }
+  return fmt::format("{:.{}f}", std::stod(scientific), std::max(0, 2 - exponent));
 }
 
 std::string ResultsTable(const std::vector<FlightResult>& flights) {

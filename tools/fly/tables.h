@@ -15,7 +15,8 @@ std::string ResultsTable(const std::vector<FlightResult>& flights);
 // One row per step length, one column per mode: the settling time, or that it does not settle.
 std::string SweepTable(const std::vector<SweepRow>& rows);
 
-// A number with three significant digits and no exponent.
+// A number with three significant digits: 0.0167, 39.9, 1230; with an exponent below 0.0001 and
+// from 100000 on, 1.00e-300.
 std::string Number(double value);
 
 }  // namespace fly

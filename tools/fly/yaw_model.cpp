@@ -12,6 +12,19 @@ double LongestSubstep(const YawModel& model) {
   return std::min(0.001, 0.01 / std::max(model.naturalFrequency, 1e-9));
 }
 
+// rad and rad/s: a slip or slip rate this small is zero to every figure and pixel the rig
+// writes. A motion that dies away would otherwise sink through the subnormal numbers, whose
+// arithmetic is many times slower in the model and in the module that reads the slip, so that
+// a long flight's time grew far faster than its length. Far above the subnormals too, so that
+// no product of the integration with a state this small is one.
+constexpr double kNegligible = 1e-200;
+
+double ZeroIfNegligible(double value) { return std::fabs(value) < kNegligible ? 0.0 : value; }
+
+YawState AtRestIfNegligible(const YawState& state) {
+  return {ZeroIfNegligible(state.slip), ZeroIfNegligible(state.slipRate)};
+}
+
 YawState Derivative(const YawModel& model, const YawState& state, const ActuatorLevels& levels) {
   return {state.slipRate, SlipAcceleration(model, state, levels)};
 }
@@ -51,7 +64,7 @@ YawState Advance(const YawModel& model, const YawState& state, const ActuatorLev
   const double dt = duration / substeps;
   YawState next = state;
   for (int i = 1; i <= substeps; ++i) {
-    next = RungeKuttaStep(model, next, levels, dt);
+    next = AtRestIfNegligible(RungeKuttaStep(model, next, levels, dt));
     observer.Observe(start + i * dt, next.slip);
   }
   return next;

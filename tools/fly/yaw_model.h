@@ -36,7 +36,9 @@ class SlipObserver {
 double SlipAcceleration(const YawModel& model, const YawState& state, const ActuatorLevels& levels);
 
 // Flies the model for the given time with the levels held, from simulation time start. The
-// observer sees the slip at the end of every integration substep.
+// observer sees the slip at the end of every integration substep. A slip or slip rate far below
+// anything the rig can show (1e-200) is taken as zero, so that a motion that dies away ends at
+// rest.
 YawState Advance(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
                  double start, double duration, SlipObserver& observer);
 

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# scripts/fuzz.sh makes the fuzz build when it is not there and brings it up to date when it
+# is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
+# message. Run on a copy of the script in a scratch tree, with a cmake that records its
+# arguments and builds a fuzzer that records its own.
+# Usage: fuzz_script_test.sh FUZZ_SH
+set -uo pipefail
+script=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+mkdir -p "$work/root/scripts" "$work/bin"
+cp "$script" "$work/root/scripts/fuzz.sh"
+# The stand-in cmake: FAKE_BUILD=fails makes nothing and fails, else the fuzz build's tree and
+# a fuzzer that exits with FAKE_FUZZ_STATUS.
+cat >"$work/bin/cmake" <<'CMAKE'
+#!/usr/bin/env bash
+echo "$PWD: $*" >>"$FAKE_LOG"
+[ "${FAKE_BUILD:-}" = fails ] && exit 1
+mkdir -p build/fuzz/fuzz
+touch build/fuzz/CMakeCache.txt
+cat >build/fuzz/fuzz/yawkeep_fuzz <<'FUZZER'
+#!/usr/bin/env bash
+echo "$PWD: $*" >>"$FAKE_LOG"
+exit "${FAKE_FUZZ_STATUS:-0}"
+FUZZER
+chmod +x build/fuzz/fuzz/yawkeep_fuzz
+CMAKE
+chmod +x "$work/bin/cmake"
+root=$work/root
+log=$work/log
+export FAKE_LOG=$log PATH="$work/bin:$PATH"
+
+# run [ARGUMENTS...]: the script, run from elsewhere, with a fresh log of the calls.
+run() {
+  : >"$log"
+  (cd "$work" && "$root/scripts/fuzz.sh" "$@") >"$work/out" 2>&1
+}
+
+run 5
+status=$?
+[ "$status" -eq 0 ] || fail "without a fuzz build: exited with $status: $(cat "$work/out")"
+[ "$(sed -n 1p "$log")" = "$root: --workflow --preset fuzz" ] ||
+  fail "without a fuzz build, the first call was not the fuzz workflow: $(cat "$log")"
+sed -n 2p "$log" | grep -qF "$root/build/fuzz: -seed=1 -max_total_time=5 " ||
+  fail "without a fuzz build, the fuzzer did not run for 5 s: $(cat "$log")"
+
+run 7 -jobs=2
+status=$?
+[ "$status" -eq 0 ] || fail "with the fuzz build: exited with $status: $(cat "$work/out")"
+[ "$(sed -n 1p "$log")" = "$root: --build --preset fuzz" ] ||
+  fail "with the fuzz build, it was not brought up to date first: $(cat "$log")"
+sed -n 2p "$log" | grep -qE -- "-max_total_time=7 .*-jobs=2 $root/build/fuzz/corpus $root/build/fuzz/fuzz/seeds$" ||
+  fail "with the fuzz build, the fuzzer was not given its arguments: $(cat "$log")"
+
+FAKE_FUZZ_STATUS=77 run 5
+status=$?
+[ "$status" -eq 77 ] || fail "a fuzzer that found a fault exited 77, the script $status"
+
+rm -rf "$root/build"
+FAKE_BUILD=fails run 5
+status=$?
+[ "$status" -ne 0 ] && [ "$status" -ne 127 ] || fail "a failed fuzz build: exited with $status"
+grep -qF "fuzz.sh: the fuzz build failed" "$work/out" || fail "a failed fuzz build: $(cat "$work/out")"
+[ "$(wc -l <"$log")" -eq 1 ] || fail "a failed fuzz build went on: $(cat "$log")"
+
+[ "$failures" -eq 0 ] && echo "all cases passed"
+exit $((failures > 0))
