@@ -12,7 +12,7 @@
 
 namespace hostsim {
 
-// The module name under which the add-on's engine request and log know a module.
+// The add-on as a scenario or a test puts it into the process.
 struct XRSoundOptions {
   bool exportsEngineRequest = true;  // false: an add-on older than the engine request
   bool handsOutEngine = true;        // false: the request answers null
