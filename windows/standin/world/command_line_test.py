@@ -18,10 +18,9 @@ import os
 import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
-from standin_testing import run, snapshot, split_arguments, write
+from standin_testing import FolderCase, run, snapshot, split_arguments, write
 
 options = None
 
@@ -29,15 +28,7 @@ options = None
 FOREIGN = "Zürich Łódź"
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        os.makedirs(options.scratch, exist_ok=True)
-        self.folder = tempfile.mkdtemp(dir=options.scratch)
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def path(self, *names):
-        return os.path.join(self.folder, *names)
-
+class Case(FolderCase):
     def scenario(self, name, text):
         write(self.folder, {name: text.encode()})
         return self.path(name)
@@ -253,6 +244,7 @@ def main():
     for name in ("module", "sound", "scenario", "scratch"):
         setattr(options, name, os.path.abspath(getattr(options, name)))
     options.host = host
+    FolderCase.scratch = options.scratch
     unittest.main(argv=[sys.argv[0], *rest])
 
 

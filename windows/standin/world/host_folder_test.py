@@ -19,10 +19,9 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 
-from standin_testing import run, snapshot, split_arguments, write
+from standin_testing import FolderCase, run, snapshot, split_arguments, write
 
 options = None
 
@@ -32,15 +31,7 @@ SOUND_LIBRARY = "Modules/Plugin/OrbiterSound.dll"
 XRSOUND = "Modules/Plugin/XRSound.dll"
 
 
-class Case(unittest.TestCase):
-    def setUp(self):
-        os.makedirs(options.scratch, exist_ok=True)
-        self.folder = tempfile.mkdtemp(dir=options.scratch)
-        self.addCleanup(shutil.rmtree, self.folder)
-
-    def path(self, *names):
-        return os.path.join(self.folder, *names)
-
+class Case(FolderCase):
     def run_host(self, arguments, cwd=None, scenario=None):
         return run([*options.host, "--sound", options.sound, *arguments,
                     scenario or options.scenario], cwd=cwd)
@@ -229,6 +220,7 @@ def main():
         if getattr(options, name):
             setattr(options, name, os.path.abspath(getattr(options, name)))
     options.host = host
+    FolderCase.scratch = options.scratch
     unittest.main(argv=[sys.argv[0], *rest])
 
 

@@ -5,8 +5,10 @@ Orbiter.exe), with arguments of their own, each in a folder of its own below a s
 """
 
 import os
+import shutil
 import subprocess
 import tempfile
+import unittest
 
 
 def write(folder, files):
@@ -52,3 +54,18 @@ def split_arguments(arguments):
         raise SystemExit("no host after --")
     at = arguments.index("--")
     return arguments[:at], arguments[at + 1:]
+
+
+class FolderCase(unittest.TestCase):
+    """A test that works in a folder of its own below the scratch folder, which the test
+    program's main sets before the tests run."""
+
+    scratch = None
+
+    def setUp(self):
+        os.makedirs(self.scratch, exist_ok=True)
+        self.folder = tempfile.mkdtemp(dir=self.scratch)
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
