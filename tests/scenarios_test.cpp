@@ -1,33 +1,22 @@
 // Runs every scenario file against the module on the Linux stand-in host.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hostsim/scratch_directory.h"
 #include "scenario/scenario.h"
 #include "support/linux_module.h"
+#include "support/scenario_files.h"
 
 namespace {
 
-std::vector<std::string> ScenarioFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(YAWKEEP_SCENARIO_DIR)) {
-    if (entry.path().extension() == ".scn") {
-      files.push_back(entry.path().filename().string());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using yawkeep_test::ScenarioFiles;
 
 class ScenarioTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioTest, MakesTheExpectedCalls) {
-  const scenario::Scenario script =
-      scenario::ParseFile(std::string(YAWKEEP_SCENARIO_DIR) + "/" + GetParam());
+  const scenario::Scenario script = scenario::ParseFile(yawkeep_test::ScenarioPath(GetParam()));
   hostsim::ScratchDirectory workingDirectory;
   yawkeep_test::LinuxModule module;
   for (const std::string& failure : scenario::Run(script, module, yawkeep_test::EveryKind())) {

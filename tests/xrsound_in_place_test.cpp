@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "hostsim/scratch_directory.h"
 #include "scenario/scenario.h"
 #include "support/linux_module.h"
+#include "support/scenario_files.h"
 
 namespace {
 
@@ -272,27 +272,15 @@ struct DerivedCase {
   scenario::Scenario script;
 };
 
-std::vector<std::string> ScenarioFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(YAWKEEP_SCENARIO_DIR)) {
-    if (entry.path().extension() == ".scn") {
-      files.push_back(entry.path().filename().string());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-std::string PathOf(const std::string& file) {
-  return std::string(YAWKEEP_SCENARIO_DIR) + "/" + file;
-}
+using yawkeep_test::ScenarioFiles;
+using yawkeep_test::ScenarioPath;
 
 // Every case of every scenario file that OrbiterSound serves, with XRSound in its place. Each
 // keeps its file's name, so that its failures name the file, the case and the line.
 std::vector<DerivedCase> DerivedCases() {
   std::vector<DerivedCase> derived;
   for (const std::string& file : ScenarioFiles()) {
-    for (const Case& actions : CasesOf(scenario::ParseFile(PathOf(file)))) {
+    for (const Case& actions : CasesOf(scenario::ParseFile(ScenarioPath(file)))) {
       if (ServedByOrbiterSound(actions)) {
         derived.push_back(DerivedCase{file, TitleOf(actions), actions.front().line,
                                       scenario::Scenario{file, WithXRSoundInPlace(actions)}});
@@ -310,7 +298,7 @@ std::size_t CountServedCasesInText() {
   static const std::regex serving(R"(sound complete( id ([0-9]+))?\s*)");
   std::size_t count = 0;
   for (const std::string& file : ScenarioFiles()) {
-    std::ifstream text(PathOf(file));
+    std::ifstream text(ScenarioPath(file));
     bool stepped = false;
     int soundLines = 0;
     bool allServing = true;
