@@ -21,6 +21,10 @@
 //   object NAME               an object without a vessel interface
 //   slip NAME V...            the vessel's next readings; the last one repeats
 //   focus NAME | focus none   which object has the input focus
+//   switch NAME | switch none the focus moves there and the host tells the module at once, as
+//                             it does while the simulation is paused: opcFocusChanged(new, old)
+//                             when it differs from the focus last told, with the calls it must
+//                             make below; several can come between two steps
 //   keys [KEY...] [toggled KEY...]
 //                             the keys held down from here on: RCONTROL LCONTROL CONTROL F11 F12;
 //                             those after "toggled" have their toggle state on, up or down,
@@ -69,7 +73,7 @@ constexpr const char* kLogFileName = "OrbiterSound_Log.txt";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's
 
 bool IsCallback(const std::string& verb) {
-  return verb == "init" || verb == "step" || verb == "close";
+  return verb == "init" || verb == "step" || verb == "close" || verb == "switch";
 }
 
 // Lines that take indented expectations below them.
@@ -202,7 +206,7 @@ void CheckAction(const Action& action, const std::string& where) {
     for (std::size_t i = 2; i < action.words.size(); ++i) {
       Number(action.words[i], where, action.line);
     }
-  } else if (verb == "object" || verb == "focus") {
+  } else if (verb == "object" || verb == "focus" || verb == "switch") {
     CheckArity(action, 1, 1, where);
   } else if (verb == "slip") {
     CheckArity(action, 2, 99, where);
@@ -243,7 +247,8 @@ void CheckFocus(const Action& action, std::set<std::string>& made, const std::st
     made.clear();
   } else if (action.verb == "vessel" || action.verb == "object") {
     made.insert(action.words[0]);
-  } else if (action.verb == "focus" && action.words[0] != "none" && !made.count(action.words[0])) {
+  } else if ((action.verb == "focus" || action.verb == "switch") && action.words[0] != "none" &&
+             !made.count(action.words[0])) {
     Fail(where, action.line,
          "focus on " + action.words[0] + ", which no vessel or object line of the case made");
   }
@@ -255,6 +260,9 @@ void SetSlips(const std::string& vessel, const std::vector<std::string>& values)
     hostsim::QueueSlip(vessel, std::strtod(values[i].c_str(), nullptr));
   }
 }
+
+// The focus on the object of that name, or on none.
+void SetFocus(const std::string& name) { hostsim::SetFocus(name == "none" ? "" : name); }
 
 // Applies a line that scripts the world or the shown kinds; false for a callback.
 bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
@@ -269,7 +277,7 @@ bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
   } else if (action.verb == "slip") {
     SetSlips(words[0], {words.begin() + 1, words.end()});
   } else if (action.verb == "focus") {
-    hostsim::SetFocus(words[0] == "none" ? "" : words[0]);
+    SetFocus(words[0]);
   } else if (action.verb == "keys") {
     const Keyboard keyboard = KeyboardOf(words);
     hostsim::ReleaseAllKeys();
@@ -291,12 +299,14 @@ bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
   return true;
 }
 
-// The host's side of a run: which object had the focus at the session's last step.
+// The host's side of a run: the focus it last told the module of, or that the session's last
+// step had.
 struct Host {
   void* lastFocus = nullptr;  // none at the start of a session
 };
 
-// Orbiter tells the module of a focus change between steps, while both objects exist.
+// Orbiter tells the module of a focus change between steps, while both objects exist: before
+// the next step, or at once while the simulation is paused.
 void TellFocusChange(Host& host, Module& module) {
   void* focus = hostsim::FocusHandle();
   if (focus != host.lastFocus) {
@@ -322,6 +332,9 @@ void CallModule(const Action& action, Module& module, Host& host) {
     host = Host{};
   } else if (action.verb == "init") {
     module.InitModule();
+  } else if (action.verb == "switch") {
+    SetFocus(action.words[0]);
+    TellFocusChange(host, module);
   } else if (action.verb == "step") {
     TellFocusChange(host, module);
     module.PreStep(std::strtod(action.words[0].c_str(), nullptr), 0.0, 0.0);
@@ -508,7 +521,7 @@ Scenario Parse(std::istream& text, const std::string& name) {
     const bool indented = raw[0] == ' ' || raw[0] == '\t';
     if (indented) {
       if (scenario.actions.empty() || !TakesExpectations(scenario.actions.back().verb)) {
-        Fail(name, lineNumber, "an expectation must follow init, step, close or log");
+        Fail(name, lineNumber, "an expectation must follow init, step, close, switch or log");
       }
       Action& callback = scenario.actions.back();
       if (line == "-") {

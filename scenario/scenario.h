@@ -22,6 +22,10 @@
 // Before a step whose focus object differs from that of the session's last step (none at the
 // start of a session), the host calls opcFocusChanged(new, old), as Orbiter does between steps
 // when the focus moves; the calls it makes are listed at the front of that step's calls.
+//   switch B                    the focus moves to B, and the host calls opcFocusChanged(B,
+//     -                         old) at once, as Orbiter does while the simulation is paused:
+//                               its calls below it. Several can come between two steps; each
+//                               tells the change from the focus last told of, as does a step.
 // At "close" the XRSound add-on ends its session, destroying its engines, and then the host
 // calls opcCloseRenderViewport. A call on a destroyed engine fails the case whatever is shown.
 //

@@ -211,10 +211,12 @@ TEST(ScenarioParser, RefusesAFocusOnAnObjectThatTheCaseDidNotMake) {
   } cases[] = {
       {"focus Z\nstep 0.1\n  -\n", "inline:1: focus on Z, which no vessel or object line"},
       {"vessel A\nfocus B\nstep 0.1\n  -\n", "inline:2: focus on B,"},
+      {"vessel A\nswitch B\n  -\n", "inline:2: focus on B,"},
       // Each case starts with an empty world.
       {"case one\nvessel A\nstep 0.1\n  -\ncase two\nfocus A\nstep 0.1\n  -\n",
        "inline:6: focus on A,"},
       {"vessel A\nfocus A\nobject Moon\nfocus Moon\nfocus none\nstep 0.1\n  -\n", ""},
+      {"vessel A\nswitch A\n  -\nswitch none\n  -\n", ""},
       {"case one\nvessel A\nload\nclose\nfocus A\nstep 0.1\n  -\n", ""},
   };
   for (const auto& c : cases) {
