@@ -100,6 +100,7 @@ bool Reader::Next(Event& event) {
       simt_ = event.number;
       return true;
     case Opcode::Focus:
+    case Opcode::Switch:
       if (!Byte(byte)) {
         return false;
       }
@@ -170,6 +171,11 @@ void Writer::Step(double simt) {
 
 void Writer::Focus(int target) {
   Begin(Opcode::Focus);
+  Byte(target);
+}
+
+void Writer::Switch(int target) {
+  Begin(Opcode::Switch);
   Byte(target);
 }
 

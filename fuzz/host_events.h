@@ -33,6 +33,8 @@ enum class Opcode : std::uint8_t {
   Sound,      // choice of library kind, 4-byte little-endian id that GetMFDId hands out
   Directory,  // choice of DirectoryChange: what another program does to the working directory
   XRSound,    // choice of XRSound kind: the add-on for the sessions that start from here on
+  Switch,     // choice of Target: the focus moves there and the host tells the module at once,
+              // as it does while the simulation is paused
   Count,
 };
 
@@ -106,6 +108,7 @@ class Writer {
   void Init() { Begin(Opcode::Init); }
   void Load() { Begin(Opcode::Load); }
   void Focus(int target);
+  void Switch(int target);
   void Slip(int vessel, double slip, bool queued);
   void Keys(std::uint8_t mask);
   void Sound(int kind, std::int32_t clientId);

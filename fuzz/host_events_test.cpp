@@ -48,6 +48,7 @@ TEST(HostEvents, WhatTheWriterWritesReadsBackExactly) {
   }
   writer.Slip(2, -0.05, true);
   writer.Focus(host_events::kFocusObject);
+  writer.Switch(host_events::kFocusNone);
   writer.Keys(0x05);
   writer.Sound(4, -2147483647 - 1);
   writer.Directory(host_events::DirectoryChange::DirectoryLog);
@@ -55,7 +56,7 @@ TEST(HostEvents, WhatTheWriterWritesReadsBackExactly) {
   writer.Close();
 
   const std::vector<Event> events = ReadAll(writer.bytes());
-  ASSERT_EQ(events.size(), std::size(times) + 7);
+  ASSERT_EQ(events.size(), std::size(times) + 8);
   for (std::size_t i = 0; i < std::size(times); ++i) {
     EXPECT_EQ(events[i].opcode, Opcode::Step);
     EXPECT_TRUE(SameBits(events[i].number, times[i])) << i;
@@ -65,13 +66,15 @@ TEST(HostEvents, WhatTheWriterWritesReadsBackExactly) {
   EXPECT_EQ(rest[0].choice, 2);
   EXPECT_EQ(rest[0].number, -0.05);
   EXPECT_EQ(rest[1].choice, host_events::kFocusObject);
-  EXPECT_EQ(rest[2].keys, 0x05);
-  EXPECT_EQ(rest[3].choice, 4);
-  EXPECT_EQ(rest[3].clientId, -2147483647 - 1);
-  EXPECT_EQ(rest[4].choice, static_cast<int>(host_events::DirectoryChange::DirectoryLog));
-  EXPECT_EQ(rest[5].opcode, Opcode::XRSound);
-  EXPECT_EQ(rest[5].choice, host_events::kXRSoundUnreadable + 3);
-  EXPECT_EQ(rest[6].opcode, Opcode::Close);
+  EXPECT_EQ(rest[2].opcode, Opcode::Switch);
+  EXPECT_EQ(rest[2].choice, host_events::kFocusNone);
+  EXPECT_EQ(rest[3].keys, 0x05);
+  EXPECT_EQ(rest[4].choice, 4);
+  EXPECT_EQ(rest[4].clientId, -2147483647 - 1);
+  EXPECT_EQ(rest[5].choice, static_cast<int>(host_events::DirectoryChange::DirectoryLog));
+  EXPECT_EQ(rest[6].opcode, Opcode::XRSound);
+  EXPECT_EQ(rest[6].choice, host_events::kXRSoundUnreadable + 3);
+  EXPECT_EQ(rest[7].opcode, Opcode::Close);
 }
 
 TEST(HostEvents, TaggedNumbersReadAgainstThePreviousValue) {

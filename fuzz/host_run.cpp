@@ -49,6 +49,8 @@ std::string Describe(const Event& event) {
       return "load";
     case Opcode::Focus:
       return "focus " + std::to_string(event.choice);
+    case Opcode::Switch:
+      return "switch " + std::to_string(event.choice);
     case Opcode::Slip:
     case Opcode::QueueSlip:
       return std::string(event.opcode == Opcode::Slip ? "slip " : "queued slip ") +
@@ -122,6 +124,9 @@ class HostRun {
           invariants::CheckStep(hostsim::Trace(), hostsim::LevelCalls(), FocusVessel(), session_);
       problems.insert(problems.end(), stepProblems.begin(), stepProblems.end());
       driven_ = invariants::DrivenAfterStep(driven_, FocusVessel(), hostsim::LevelCalls());
+    } else if (event.opcode == Opcode::Switch) {
+      SetFocus(event.choice);
+      problems = TellFocusChange();
     } else {
       ApplyToHost(event);
       if (!hostsim::Trace().empty()) {
@@ -145,9 +150,6 @@ class HostRun {
     }
     sessionDue_ = false;
     session_ = invariants::SoundSession{};
-    stepFocus_ = host_events::kFocusNone;
-    stepFocusHandle_ = nullptr;
-    driven_.clear();
     PutXRSoundInPlace();
     if (attemptsThisLoad_ >= kEntriesPerLoad) {
       return std::nullopt;
@@ -163,19 +165,18 @@ class HostRun {
         // XRSound destroys its engines as the session ends, before the module hears of it.
         hostsim::EndXRSoundSession();
         opcCloseRenderViewport();
-        sessionDue_ = true;
+        EndSession();
         break;
       case Opcode::Init:
         InitModule(nullptr);
         break;
       case Opcode::Load:
         hostsim::LoadModuleAfresh();
-        sessionDue_ = true;
+        EndSession();
         attemptsThisLoad_ = 0;
         break;
       case Opcode::Focus:
-        focus_ = event.choice;
-        hostsim::SetFocus(TargetName(focus_));
+        SetFocus(event.choice);
         break;
       case Opcode::Slip:
         hostsim::SetSlip(host_events::kVessels[event.choice], event.number);
@@ -197,9 +198,24 @@ class HostRun {
         break;
       case Opcode::Step:
       case Opcode::Directory:
+      case Opcode::Switch:
       case Opcode::Count:
         break;
     }
+  }
+
+  // The session's end, or a fresh load: the next session starts anew, and the host has told
+  // it of no focus yet. The module drives no vessel before its first step.
+  void EndSession() {
+    sessionDue_ = true;
+    toldFocus_ = host_events::kFocusNone;
+    toldFocusHandle_ = nullptr;
+    driven_.clear();
+  }
+
+  void SetFocus(int target) {
+    focus_ = target;
+    hostsim::SetFocus(TargetName(focus_));
   }
 
   void SetSoundLibrary(int kind, std::int32_t clientId) {
@@ -216,18 +232,19 @@ class HostRun {
     hostsim::InstallSoundLibrary(options);
   }
 
-  // As the host does between steps, when the focus it will report differs from the one at the
-  // session's last step (none at the session's start). Checked on its own, faults included.
+  // As the host does between steps, before the next one or at once while paused, when the
+  // focus differs from the one it last told the module of (none at the session's start).
+  // Checked on its own, faults included.
   std::vector<std::string> TellFocusChange() {
-    if (focus_ == stepFocus_) {
+    if (focus_ == toldFocus_) {
       return {};
     }
-    const std::string oldFocus = TargetName(stepFocus_);
-    void* const oldHandle = stepFocusHandle_;
-    stepFocus_ = focus_;
-    stepFocusHandle_ = hostsim::FocusHandle();
+    const std::string oldFocus = TargetName(toldFocus_);
+    void* const oldHandle = toldFocusHandle_;
+    toldFocus_ = focus_;
+    toldFocusHandle_ = hostsim::FocusHandle();
     hostsim::ClearTrace();
-    opcFocusChanged(stepFocusHandle_, oldHandle);
+    opcFocusChanged(toldFocusHandle_, oldHandle);
     auto problems = invariants::CheckFocusChange(hostsim::Trace(), oldFocus, driven_);
     const auto faults = invariants::CheckFaults(hostsim::Faults());
     problems.insert(problems.end(), faults.begin(), faults.end());
@@ -281,8 +298,8 @@ class HostRun {
   bool sessionDue_ = true;
   int attemptsThisLoad_ = 0;
   invariants::SoundSession session_;
-  int stepFocus_ = host_events::kFocusNone;  // the focus at the session's last step
-  void* stepFocusHandle_ = nullptr;          // and its handle
+  int toldFocus_ = host_events::kFocusNone;  // the focus the host last told the module of
+  void* toldFocusHandle_ = nullptr;          // and its handle
   std::string driven_;                       // the vessel the module drove last, if any
   invariants::LogState log_;                 // as the last event left it
 };

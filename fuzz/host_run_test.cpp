@@ -1,5 +1,6 @@
 // The fuzzer's host plays its events as the simulator would: opcFocusChanged between steps when
-// the focus moves, and the XRSound add-on that the events ask for in place as a session starts.
+// the focus moves, several times between two steps while paused, and the XRSound add-on that the
+// events ask for in place as a session starts.
 #include "fuzz/host_run.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using host_events::Writer;
 
 constexpr int kFocusA = 2;
 constexpr int kFocusB = 3;
+constexpr int kFocusC = 4;
 constexpr std::uint8_t kModeChord = 0x03;  // Right Ctrl and F11
 
 class HostRunTest : public ::testing::Test {
@@ -66,6 +68,36 @@ TEST_F(HostRunTest, AFocusMoveBetweenStepsReleasesTheVesselLeftBehind) {
   ASSERT_EQ(Run(moves), "");
   EXPECT_EQ(hostsim::ThrusterGroupLevel("A", 5), 0.0);
   EXPECT_EQ(hostsim::ThrusterGroupLevel("B", 5), 0.0);
+}
+
+// While paused the host tells every move at once. A, released as the focus first leaves it, is
+// left alone as the focus comes back and leaves it again.
+TEST_F(HostRunTest, FocusMovesWhilePausedReleaseTheVesselLeftBehindOnce) {
+  Writer input = DrivingA();
+  input.Switch(kFocusB);
+  ASSERT_EQ(Run(input), "");
+  EXPECT_TRUE(LastEventCalled("A.SetThrusterGroupLevel(5, 0)"));
+  EXPECT_EQ(hostsim::ThrusterGroupLevel("A", 5), 0.0);
+
+  input.Switch(kFocusA);
+  input.Switch(kFocusC);
+  EXPECT_EQ(Run(input), "");
+  // The next step tells no move again.
+  input.Slip(2, 0.05, false);
+  input.Step(0.6);
+  ASSERT_EQ(Run(input), "");
+  EXPECT_FALSE(LastEventCalled("A.SetThrusterGroupLevel(5, 0)"));
+  EXPECT_EQ(hostsim::ThrusterGroupLevel("C", 5), 0.4);
+}
+
+// The host reuses memory: a vessel of the next session may have the handle of the one that the
+// last session drove. The move off that handle before the first step touches nothing.
+TEST_F(HostRunTest, ANewSessionReleasesNothingOfTheSessionBefore) {
+  Writer input = DrivingA();
+  input.Close();
+  input.Switch(kFocusA);
+  input.Switch(kFocusB);
+  EXPECT_EQ(Run(input), "");
 }
 
 TEST_F(HostRunTest, EachXRSoundKindIsTheAddOnOfTheSessionsFirstStep) {

@@ -117,6 +117,8 @@ void Convert(const scenario::Action& action, Names& names, Writer& seed) {
     Slips(seed, names.Vessel(words[0]), {words.begin() + 1, words.end()});
   } else if (verb == "focus") {
     seed.Focus(names.FocusTarget(words[0]));
+  } else if (verb == "switch") {
+    seed.Switch(names.FocusTarget(words[0]));
   } else if (verb == "keys") {
     seed.Keys(KeyMask(words));
   } else if (verb == "step") {
