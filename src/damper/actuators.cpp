@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "damper/control_law.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
 
@@ -45,8 +46,14 @@ void DriveRudder(const VESSEL& vessel, double yawCommand) {
 
 }  // namespace
 
-void DriveActuators(const VESSEL& vessel, double yawCommand) {
+void DriveActuators(const VESSEL& vessel, double slip, double simt) {
   ReleaseIfDue(vessel);
+  // Released modes: the release stage has zeroed the actuators; leave them alone.
+  if (!DrivingMode(moduleState.mode)) {
+    return;
+  }
+  // Only a driving mode has a use for the command, so only a driving mode pays for the law.
+  const double yawCommand = ComputeYawCommand(slip, simt);
   switch (moduleState.mode) {
     case Rcs:
       DriveThrusters(vessel, yawCommand);
@@ -60,8 +67,7 @@ void DriveActuators(const VESSEL& vessel, double yawCommand) {
       break;
     case Unset:
     case Off:
-      // Released modes: the release stage has zeroed the actuators; leave them alone.
-      return;
+      break;  // returned above
   }
   // A driving mode rewrites every actuator on each step, so the release stage runs again first.
   moduleState.outputsReleased = 0;

@@ -2,7 +2,6 @@
 
 #include "damper/actuators.h"
 #include "damper/announcements.h"
-#include "damper/control_law.h"
 #include "damper/mode_chord.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
@@ -50,10 +49,9 @@ void RunStep(double simt) {
   }
   SeedSlipHistory(*vessel);
   const double slip = vessel->GetSlipAngle();
-  const double yawCommand = ComputeYawCommand(slip, simt);
   PollModeChord(simt);
   PollAnnounceChord(simt);
-  DriveActuators(*vessel, yawCommand);
+  DriveActuators(*vessel, slip, simt);
   RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
   RememberStep(slip, simt);
