@@ -43,7 +43,10 @@ double ComputeYawCommand(double slip, double simt) {
     return 0.0;
   }
   const double proportional = kSlipGain * slip;
-  const double command = Clamp(proportional - SlipRate(slip, simt) * kSlipRateGain);
+  const double command = proportional - SlipRate(slip, simt) * kSlipRateGain;
   // An enormous slip can overflow both terms to the same infinity, whose difference is NaN.
-  return std::isnan(command) ? 0.0 : command;
+  if (std::isnan(command)) {
+    return 0.0;
+  }
+  return Clamp(command);
 }
