@@ -145,6 +145,12 @@ bool Reader::Next(Event& event) {
       }
       event.choice = Choice(byte, kXRSoundKinds);
       return true;
+    case Opcode::Annotations:
+      if (!Byte(byte)) {
+        return false;
+      }
+      event.choice = Choice(byte, kAnnotationHosts);
+      return true;
     case Opcode::Close:
     case Opcode::Init:
     case Opcode::Load:
@@ -201,6 +207,11 @@ void Writer::Directory(DirectoryChange change) {
 void Writer::XRSound(int kind) {
   Begin(Opcode::XRSound);
   Byte(kind);
+}
+
+void Writer::Annotations(int host) {
+  Begin(Opcode::Annotations);
+  Byte(host);
 }
 
 }  // namespace host_events

@@ -22,17 +22,18 @@
 namespace host_events {
 
 enum class Opcode : std::uint8_t {
-  Step,       // opcPreStep: number (simulation time)
-  Close,      // opcCloseRenderViewport
-  Init,       // InitModule
-  Load,       // a fresh load of the module
-  Focus,      // choice of Target: which object has the focus
-  Slip,       // vessel choice, number: the reading that repeats from now on
-  QueueSlip,  // vessel choice, number: one more reading after those queued
-  Keys,       // byte: the keys held down, one bit a key of kKeys
-  Sound,      // choice of library kind, 4-byte little-endian id that GetMFDId hands out
-  Directory,  // choice of DirectoryChange: what another program does to the working directory
-  XRSound,    // choice of XRSound kind: the add-on for the sessions that start from here on
+  Step,         // opcPreStep: number (simulation time)
+  Close,        // opcCloseRenderViewport
+  Init,         // InitModule
+  Load,         // a fresh load of the module
+  Focus,        // choice of Target: which object has the focus
+  Slip,         // vessel choice, number: the reading that repeats from now on
+  QueueSlip,    // vessel choice, number: one more reading after those queued
+  Keys,         // byte: the keys held down, one bit a key of kKeys
+  Sound,        // choice of library kind, 4-byte little-endian id that GetMFDId hands out
+  Directory,    // choice of DirectoryChange: what another program does to the working directory
+  XRSound,      // choice of XRSound kind: the add-on for the sessions that start from here on
+  Annotations,  // choice of annotation host: the host for the sessions that start from here on
   Count,
 };
 
@@ -66,6 +67,10 @@ constexpr int kXRSoundWithoutRequest = 2;
 constexpr int kXRSoundNull = 3;
 constexpr int kXRSoundUnreadable = 4;
 constexpr int kXRSoundKinds = kXRSoundUnreadable + static_cast<int>(kVoiceFiles.size());
+
+// The host's annotations: 0 with graphics, 1 a console host (a null annotation), 2 without the
+// annotation functions, 3 keeping its annotations past the session's close.
+constexpr int kAnnotationHosts = 4;
 
 enum class DirectoryChange : std::uint8_t {
   ForeignLine,   // another writer of the same log appends a line
@@ -111,6 +116,7 @@ class Writer {
   void Sound(int kind, std::int32_t clientId);
   void Directory(DirectoryChange change);
   void XRSound(int kind);
+  void Annotations(int host);
   const std::string& bytes() const { return bytes_; }
 
  private:

@@ -23,7 +23,8 @@
 // start of a session), the host calls opcFocusChanged(new, old), as Orbiter does between steps
 // when the focus moves; the calls it makes are listed at the front of that step's calls.
 // At "close" the XRSound add-on ends its session, destroying its engines, and then the host
-// calls opcCloseRenderViewport. A call on a destroyed engine fails the case whatever is shown.
+// deletes its annotations (unless it keeps them) and calls opcCloseRenderViewport. A call on a
+// destroyed engine or on a deleted annotation fails the case whatever is shown.
 //
 // A callback without indented lines is not checked, but every case must check something: the
 // calls of a callback ("-" for none) or a log. The lines before the first case, if any, are a

@@ -4,6 +4,7 @@
 #include "damper/announcements.h"
 #include "damper/control_law.h"
 #include "damper/mode_chord.h"
+#include "damper/mode_line.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
 
@@ -56,5 +57,6 @@ void RunStep(double simt) {
   DriveActuators(*vessel, yawCommand);
   RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
+  ShowModeLine();
   RememberStep(slip, simt);
 }
