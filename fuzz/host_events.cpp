@@ -145,7 +145,7 @@ bool Reader::Next(Event& event) {
       }
       event.choice = Choice(byte, kXRSoundKinds);
       return true;
-    case Opcode::Annotations:
+    case Opcode::Notes:
       if (!Byte(byte)) {
         return false;
       }
@@ -209,8 +209,8 @@ void Writer::XRSound(int kind) {
   Byte(kind);
 }
 
-void Writer::Annotations(int host) {
-  Begin(Opcode::Annotations);
+void Writer::Notes(int host) {
+  Begin(Opcode::Notes);
   Byte(host);
 }
 

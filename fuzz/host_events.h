@@ -22,18 +22,18 @@
 namespace host_events {
 
 enum class Opcode : std::uint8_t {
-  Step,         // opcPreStep: number (simulation time)
-  Close,        // opcCloseRenderViewport
-  Init,         // InitModule
-  Load,         // a fresh load of the module
-  Focus,        // choice of Target: which object has the focus
-  Slip,         // vessel choice, number: the reading that repeats from now on
-  QueueSlip,    // vessel choice, number: one more reading after those queued
-  Keys,         // byte: the keys held down, one bit a key of kKeys
-  Sound,        // choice of library kind, 4-byte little-endian id that GetMFDId hands out
-  Directory,    // choice of DirectoryChange: what another program does to the working directory
-  XRSound,      // choice of XRSound kind: the add-on for the sessions that start from here on
-  Annotations,  // choice of annotation host: the host for the sessions that start from here on
+  Step,       // opcPreStep: number (simulation time)
+  Close,      // opcCloseRenderViewport
+  Init,       // InitModule
+  Load,       // a fresh load of the module
+  Focus,      // choice of Target: which object has the focus
+  Slip,       // vessel choice, number: the reading that repeats from now on
+  QueueSlip,  // vessel choice, number: one more reading after those queued
+  Keys,       // byte: the keys held down, one bit a key of kKeys
+  Sound,      // choice of library kind, 4-byte little-endian id that GetMFDId hands out
+  Directory,  // choice of DirectoryChange: what another program does to the working directory
+  XRSound,    // choice of XRSound kind: the add-on for the sessions that start from here on
+  Notes,      // choice of annotation host: the host's annotations for the sessions from here on
   Count,
 };
 
@@ -116,7 +116,7 @@ class Writer {
   void Sound(int kind, std::int32_t clientId);
   void Directory(DirectoryChange change);
   void XRSound(int kind);
-  void Annotations(int host);
+  void Notes(int host);
   const std::string& bytes() const { return bytes_; }
 
  private:

@@ -63,7 +63,7 @@ std::string Describe(const Event& event) {
       return "directory " + std::to_string(event.choice);
     case Opcode::XRSound:
       return "xrsound " + std::to_string(event.choice);
-    case Opcode::Annotations:
+    case Opcode::Notes:
       return "annotations " + std::to_string(event.choice);
     case Opcode::Count:
       break;
@@ -250,7 +250,7 @@ class HostRun {
       case Opcode::XRSound:
         xrsoundWanted_ = event.choice;
         break;
-      case Opcode::Annotations:
+      case Opcode::Notes:
         annotationWanted_ = event.choice;
         break;
       case Opcode::Step:

@@ -107,7 +107,7 @@ void XRSound(Writer& seed, const std::vector<std::string>& words) {
 void AnnotationHost(Writer& seed, const std::vector<std::string>& words) {
   const std::map<std::string, int> hosts = {
       {"graphics", 0}, {"console", 1}, {"without", 2}, {"keeping", 3}};
-  seed.Annotations(hosts.at(words[0]));
+  seed.Notes(hosts.at(words[0]));
 }
 
 void Convert(const scenario::Action& action, Names& names, Writer& seed) {
