@@ -1,8 +1,8 @@
 #include "mode_line_steps.h"
 
 #include "damper/mode_line.h"
+#include "floor_calls.h"
 #include "hostsim/annotations.h"
-#include "hostsim/module_load.h"
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "plugin/seam.h"
@@ -11,7 +11,6 @@
 namespace bench {
 namespace {
 
-constexpr const char* kVessel = "A";
 // s between steps: longer than the chord's hold-off of 0.3 s, so that every step takes the
 // chord held down as a new press.
 constexpr double kPressStep = 0.31;
@@ -19,9 +18,6 @@ constexpr double kPressStep = 0.31;
 // the next one, past it, selects Rcs.
 constexpr double kSessionFirstStep = 0.1;
 constexpr double kSessionSelectingStep = 0.5;
-// The levels for a command of -0.4: group 5 takes its magnitude, the rudder its sign.
-constexpr double kGroupLevel = 0.4;
-constexpr double kRudderLevel = -0.4;
 
 char noText[] = "";
 char rcsText[] = "Yawkeep: RCS";
@@ -30,16 +26,11 @@ char rudderAndRcsText[] = "Yawkeep: rudder and RCS";
 
 void Step(double simt) { opcPreStep(simt, kStepLength, 0.0); }
 
+// A steady session with the mode chord held down from its start.
 void StartSession() {
-  hostsim::LoadModuleAfresh();
-  hostsim::ResetWorld();
-  hostsim::SetTracing(false);
-  hostsim::AddVessel(kVessel);
-  hostsim::SetFocus(kVessel);
-  hostsim::SetSlip(kVessel, kSteadySlip);
+  StartSteadySession();
   hostsim::SetKeyDown(VK_RCONTROL, true);
   hostsim::SetKeyDown(VK_F11, true);
-  InitModule(nullptr);
 }
 
 // The host calls up to the actuators of a step in which the chord is taken.
@@ -49,21 +40,6 @@ const VESSEL* ReadPressStep() {
   GetKeyState(VK_RCONTROL);
   GetKeyState(VK_F11);
   return vessel;
-}
-
-void Release(const VESSEL* vessel) {
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_NEGATIVE, 0.0);
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_POSITIVE, 0.0);
-  vessel->SetControlSurfaceLevel(AIRCTRL_RUDDER, 0.0);
-}
-
-void DriveThrusters(const VESSEL* vessel) {
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_NEGATIVE, kGroupLevel);
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_POSITIVE, 0.0);
-}
-
-void DriveRudder(const VESSEL* vessel) {
-  vessel->SetControlSurfaceLevel(AIRCTRL_RUDDER, kRudderLevel);
 }
 
 // ---- The step that changes the line ----

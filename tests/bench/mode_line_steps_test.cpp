@@ -10,21 +10,11 @@
 #include "hostsim/scratch_directory.h"
 #include "hostsim/world.h"
 #include "mode_line_steps.h"
+#include "trace_of.h"
 
 namespace {
 
-template <typename Calls>
-std::vector<std::string> TraceOf(const Calls& makeCalls) {
-  hostsim::ClearTrace();
-  hostsim::SetTracing(true);
-  makeCalls();
-  hostsim::SetTracing(false);
-  std::vector<std::string> calls;
-  for (const hostsim::Call& call : hostsim::Trace()) {
-    calls.push_back(call.text);
-  }
-  return calls;
-}
+using bench_test::TraceOf;
 
 // The annotation's name without its number: the floor's is a new one of the host's.
 std::vector<std::string> Unnumbered(std::vector<std::string> calls) {
