@@ -1,11 +1,11 @@
 #include "fuzz/invariants.h"
 
-#include "hostsim/annotations.h"
-
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+
+#include "hostsim/annotations.h"
 
 namespace invariants {
 namespace {
@@ -387,8 +387,8 @@ constexpr const char* kAnnotationFunctions[] = {
 };
 constexpr int kAnnotationFunctionCount = 6;
 
-// The handle a create or a text call names: the text between the parenthesis, or the first
-// comma, and the end of the first argument; for a create, what follows "= ".
+// The first argument of a call as the trace gives it: the annotation of a text, position, size
+// or colour call.
 std::string FirstArgument(const std::string& text) {
   const auto open = text.find('(');
   const auto end = text.find_first_of(",)", open);

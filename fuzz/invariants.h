@@ -70,8 +70,8 @@ struct LineSession {
 // - the host's module is looked up once a session, then the six functions in the host's
 //   order, each once; after a function missing or a null from oapiCreateAnnotation, no
 //   annotation call at all until the session ends; a create only after all six were found,
-//   and at most once a session; the position right after the create, and texts only on the
-//   annotation the create gave;
+//   and at most once a session; the other calls only on the annotation that this session's
+//   create gave;
 // - at most one annotation is alive in the host;
 // - the text the window shows names the mode (modeText, empty outside the driving modes)
 //   wherever the host can show a line; nothing shows where it cannot.
