@@ -100,7 +100,7 @@ HMODULE WINAPI TracedGetModuleHandleA(LPCSTR name) {
   if (!name) {
     return static_cast<HMODULE>(hostsim::HostModule(module));
   }
-  hostsim::Record(CallKind::Module, std::string("GetModuleHandleA(\"") + (name ? name : "") +
+  hostsim::Record(CallKind::Module, std::string("GetModuleHandleA(\"") + name +
                                         "\") = " + (module ? ModuleName(module) : "null"));
   return module;
 }
