@@ -1,6 +1,7 @@
 #include "steady_step.h"
 
 #include "flight.h"
+#include "floor_calls.h"
 #include "hostsim/module_load.h"
 #include "hostsim/world.h"
 #include "hostsim/xrsound_library.h"
@@ -15,9 +16,6 @@ namespace {
 constexpr const char* kVessel = "A";
 // Long enough for whatever the module does in the first second after a mode change.
 constexpr double kSettling = 2.0;
-// The levels for a command of -0.4: group 5 takes its magnitude, the rudder its sign.
-constexpr double kGroupLevel = 0.4;
-constexpr double kRudderLevel = -0.4;
 
 // The announcing session: the module's name with XRSound, the voice of Rcs and its volume.
 constexpr const char* kXRSoundName = "Yawkeep";
@@ -29,16 +27,6 @@ constexpr float kFullVolume = 1.0f;
 xrsound::Engine* announcingEngine = nullptr;
 
 void Step(double simt) { opcPreStep(simt, kStepLength, 0.0); }
-
-void StartSteadySession() {
-  hostsim::LoadModuleAfresh();
-  hostsim::ResetWorld();
-  hostsim::SetTracing(false);
-  hostsim::AddVessel(kVessel);
-  hostsim::SetFocus(kVessel);
-  hostsim::SetSlip(kVessel, kSteadySlip);
-  InitModule(nullptr);
-}
 
 // Flies on from the step with this index until every step is alike; returns the time of the
 // next step.
@@ -59,7 +47,7 @@ xrsound::Engine* SessionEngine() {
 }
 
 // The floor's pieces, small enough to be inlined: the focus look-up, the slip reading and the
-// first key poll of each chord; the release stage; the levels for the steady command.
+// first key poll of each chord; the actuators' calls are those of floor_calls.h.
 const VESSEL* ReadStep() {
   const VESSEL* vessel = oapiGetVesselInterface(oapiGetFocusObject());
   vessel->GetSlipAngle();
@@ -80,22 +68,17 @@ const VESSEL* ReadAnnouncingStep() {
   return vessel;
 }
 
-void Release(const VESSEL* vessel) {
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_NEGATIVE, 0.0);
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_POSITIVE, 0.0);
-  vessel->SetControlSurfaceLevel(AIRCTRL_RUDDER, 0.0);
-}
-
-void DriveThrusters(const VESSEL* vessel) {
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_NEGATIVE, kGroupLevel);
-  vessel->SetThrusterGroupLevel(THGROUP_YAW_POSITIVE, 0.0);
-}
-
-void DriveRudder(const VESSEL* vessel) {
-  vessel->SetControlSurfaceLevel(AIRCTRL_RUDDER, kRudderLevel);
-}
-
 }  // namespace
+
+void StartSteadySession() {
+  hostsim::LoadModuleAfresh();
+  hostsim::ResetWorld();
+  hostsim::SetTracing(false);
+  hostsim::AddVessel(kVessel);
+  hostsim::SetFocus(kVessel);
+  hostsim::SetSlip(kVessel, kSteadySlip);
+  InitModule(nullptr);
+}
 
 double PrepareSteadySession(DamperMode mode) {
   StartSteadySession();

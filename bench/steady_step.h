@@ -15,6 +15,10 @@ constexpr double kStepLength = 1.0 / 60.0;
 // rad, the focus vessel's steady slip; the damper's command for it is -0.4.
 constexpr double kSteadySlip = 0.05;
 
+// A fresh load of the module on a fresh stand-in world with its trace off, and a focus vessel
+// with a steady slip.
+void StartSteadySession();
+
 // A fresh load of the module on a fresh stand-in world with its trace off: a focus vessel
 // with a steady slip, the mode selected with the mode chord, and enough steps flown after it
 // that every step from here on is alike. Returns the simulation time of the next step.

@@ -19,6 +19,7 @@
 #include "flight.h"
 #include "flight_length.h"
 #include "hostsim/scratch_directory.h"
+#include "mode_line_steps.h"
 #include "plugin/callbacks.h"
 #include "steady_step.h"
 
@@ -56,6 +57,48 @@ void StepAgainstFloor(benchmark::State& state, const bench::SteadyFlight& flight
     fastestModule = std::min(fastestModule, module / kBatch);
     fastestFloor = std::min(fastestFloor, Seconds(floorDone - moduleDone) / kBatch);
     state.SetIterationTime(module);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.counters["module_ns"] = fastestModule * 1e9;
+  state.counters["floor_ns"] = fastestFloor * 1e9;
+  state.counters["ratio"] = fastestModule / fastestFloor;
+}
+
+// The same for the steps that set the mode line. Where every step is alike the steps are timed
+// in batches; where each needs its untimed set-up, each is timed alone, the module's and the
+// floor's alike, so that the clock's own cost is in both.
+void LineStepAgainstFloor(benchmark::State& state, const bench::LineFlight& flight) {
+  double simt = flight.prepare();
+  double fastestModule = std::numeric_limits<double>::infinity();
+  double fastestFloor = std::numeric_limits<double>::infinity();
+  for (auto _ : state) {
+    Clock::duration module{};
+    Clock::duration floor{};
+    if (!flight.setUp) {
+      const Clock::time_point start = Clock::now();
+      for (int i = 0; i < kBatch; ++i) {
+        flight.step(simt);
+      }
+      const Clock::time_point moduleDone = Clock::now();
+      for (int i = 0; i < kBatch; ++i) {
+        flight.floor();
+      }
+      module = moduleDone - start;
+      floor = Clock::now() - moduleDone;
+    }
+    for (int i = 0; flight.setUp && i < kBatch; ++i) {
+      flight.setUp(simt);
+      const Clock::time_point start = Clock::now();
+      flight.step(simt);
+      module += Clock::now() - start;
+      flight.beforeFloor();
+      const Clock::time_point floorStart = Clock::now();
+      flight.floor();
+      floor += Clock::now() - floorStart;
+    }
+    fastestModule = std::min(fastestModule, Seconds(module) / kBatch);
+    fastestFloor = std::min(fastestFloor, Seconds(floor) / kBatch);
+    state.SetIterationTime(Seconds(module));
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   state.counters["module_ns"] = fastestModule * 1e9;
@@ -133,6 +176,10 @@ std::string RatioTable(const std::vector<Measured>& runs) {
 int main(int argc, char** argv) {
   for (const bench::SteadyFlight& flight : bench::SteadyFlights()) {
     benchmark::RegisterBenchmark(("step/" + flight.name).c_str(), StepAgainstFloor, flight)
+        ->UseManualTime();
+  }
+  for (const bench::LineFlight& flight : bench::LineFlights()) {
+    benchmark::RegisterBenchmark(("step/" + flight.name).c_str(), LineStepAgainstFloor, flight)
         ->UseManualTime();
   }
   benchmark::internal::Benchmark* flights =

@@ -146,6 +146,12 @@ bool Reader::Next(Event& event) {
       }
       event.choice = Choice(byte, kXRSoundKinds);
       return true;
+    case Opcode::Notes:
+      if (!Byte(byte)) {
+        return false;
+      }
+      event.choice = Choice(byte, kAnnotationHosts);
+      return true;
     case Opcode::Close:
     case Opcode::Init:
     case Opcode::Load:
@@ -207,6 +213,11 @@ void Writer::Directory(DirectoryChange change) {
 void Writer::XRSound(int kind) {
   Begin(Opcode::XRSound);
   Byte(kind);
+}
+
+void Writer::Notes(int host) {
+  Begin(Opcode::Notes);
+  Byte(host);
 }
 
 }  // namespace host_events

@@ -35,6 +35,7 @@ enum class Opcode : std::uint8_t {
   XRSound,    // choice of XRSound kind: the add-on for the sessions that start from here on
   Switch,     // choice of Target: the focus moves there and the host tells the module at once,
               // as it does while the simulation is paused
+  Notes,      // choice of annotation host: the host's annotations for the sessions from here on
   Count,
 };
 
@@ -68,6 +69,10 @@ constexpr int kXRSoundWithoutRequest = 2;
 constexpr int kXRSoundNull = 3;
 constexpr int kXRSoundUnreadable = 4;
 constexpr int kXRSoundKinds = kXRSoundUnreadable + static_cast<int>(kVoiceFiles.size());
+
+// The host's annotations: 0 with graphics, 1 a console host (a null annotation), 2 without the
+// annotation functions, 3 keeping its annotations past the session's close.
+constexpr int kAnnotationHosts = 4;
 
 enum class DirectoryChange : std::uint8_t {
   ForeignLine,   // another writer of the same log appends a line
@@ -114,6 +119,7 @@ class Writer {
   void Sound(int kind, std::int32_t clientId);
   void Directory(DirectoryChange change);
   void XRSound(int kind);
+  void Notes(int host);
   const std::string& bytes() const { return bytes_; }
 
  private:

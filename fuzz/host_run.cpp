@@ -10,11 +10,13 @@
 
 #include "fuzz/host_events.h"
 #include "fuzz/invariants.h"
+#include "hostsim/annotations.h"
 #include "hostsim/module_load.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
 #include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
+#include "plugin/module_state.h"
 
 namespace host_run {
 namespace {
@@ -63,6 +65,8 @@ std::string Describe(const Event& event) {
       return "directory " + std::to_string(event.choice);
     case Opcode::XRSound:
       return "xrsound " + std::to_string(event.choice);
+    case Opcode::Notes:
+      return "annotations " + std::to_string(event.choice);
     case Opcode::Count:
       break;
   }
@@ -70,6 +74,26 @@ std::string Describe(const Event& event) {
 }
 
 std::string Named(const std::string& object) { return object.empty() ? "null" : object; }
+
+// What the mode line must show in the module's current mode.
+std::string ModeText() {
+  switch (moduleState.mode) {
+    case Rcs:
+      return "Yawkeep: RCS";
+    case RudderOnly:
+      return "Yawkeep: rudder only";
+    case RudderAndRcs:
+      return "Yawkeep: rudder and RCS";
+    case Unset:
+    case Off:
+      break;
+  }
+  return "";
+}
+
+constexpr hostsim::AnnotationHost kAnnotationHosts[] = {
+    hostsim::AnnotationHost::Graphics, hostsim::AnnotationHost::Console,
+    hostsim::AnnotationHost::Without, hostsim::AnnotationHost::Keeping};
 
 // What another program does to the working directory.
 void ChangeDirectory(DirectoryChange change) {
@@ -129,10 +153,11 @@ class HostRun {
       problems = TellFocusChange();
     } else {
       ApplyToHost(event);
-      if (!hostsim::Trace().empty()) {
-        problems.push_back("a call outside a step: " + hostsim::Trace().front().text);
-      }
+      CheckCloseCalls(event, problems);
     }
+    const auto lineProblems =
+        invariants::CheckModeLine(hostsim::Trace(), line_, HostShowsLines(), ModeText());
+    problems.insert(problems.end(), lineProblems.begin(), lineProblems.end());
     const auto faults = invariants::CheckFaults(hostsim::Faults());
     problems.insert(problems.end(), faults.begin(), faults.end());
     log_ = invariants::ReadLog(entry ? nullptr : &before);
@@ -142,6 +167,29 @@ class HostRun {
   }
 
  private:
+  // Outside a step the module calls nothing, but for the close of a session, which deletes the
+  // annotation that this session's create gave, if any, and nothing else.
+  void CheckCloseCalls(const Event& event, std::vector<std::string>& problems) {
+    std::vector<std::string> expected;
+    if (event.opcode == Opcode::Close && line_.given) {
+      expected.push_back("oapiDelAnnotation(" + line_.note +
+                         ") = " + (annotationInstalled_ == 3 ? "true" : "false"));
+    }
+    if (event.opcode == Opcode::Close) {
+      line_ = invariants::LineSession{};
+    }
+    std::vector<std::string> made;
+    for (const hostsim::Call& call : hostsim::Trace()) {
+      made.push_back(call.text);
+    }
+    if (made != expected) {
+      problems.push_back("a call outside a step: " + (made.empty() ? "none" : made.front()) +
+                         (expected.empty() ? "" : ", where the close deletes " + expected.front()));
+    }
+  }
+
+  bool HostShowsLines() const { return annotationInstalled_ == 0 || annotationInstalled_ == 3; }
+
   // The first step of a session connects to the sound library, and the connection attempt
   // writes its entry while the load has written fewer than its 101.
   std::optional<std::string> StartSessionIfDue() {
@@ -151,6 +199,8 @@ class HostRun {
     sessionDue_ = false;
     session_ = invariants::SoundSession{};
     PutXRSoundInPlace();
+    annotationInstalled_ = annotationWanted_;
+    hostsim::SetAnnotationHost(kAnnotationHosts[annotationInstalled_]);
     if (attemptsThisLoad_ >= kEntriesPerLoad) {
       return std::nullopt;
     }
@@ -162,8 +212,10 @@ class HostRun {
   void ApplyToHost(const Event& event) {
     switch (event.opcode) {
       case Opcode::Close:
-        // XRSound destroys its engines as the session ends, before the module hears of it.
+        // XRSound destroys its engines as the session ends, and the host its annotations,
+        // before the module hears of it.
         hostsim::EndXRSoundSession();
+        hostsim::EndAnnotationSession();
         opcCloseRenderViewport();
         EndSession();
         break;
@@ -171,6 +223,9 @@ class HostRun {
         InitModule(nullptr);
         break;
       case Opcode::Load:
+        // A module is loaded afresh between runs of the simulator, whose annotations are gone.
+        hostsim::ResetAnnotations();
+        line_ = invariants::LineSession{};
         hostsim::LoadModuleAfresh();
         EndSession();
         attemptsThisLoad_ = 0;
@@ -195,6 +250,9 @@ class HostRun {
         break;
       case Opcode::XRSound:
         xrsoundWanted_ = event.choice;
+        break;
+      case Opcode::Notes:
+        annotationWanted_ = event.choice;
         break;
       case Opcode::Step:
       case Opcode::Directory:
@@ -302,6 +360,9 @@ class HostRun {
   void* toldFocusHandle_ = nullptr;          // and its handle
   std::string driven_;                       // the vessel the module drove last, if any
   invariants::LogState log_;                 // as the last event left it
+  int annotationWanted_ = 0;     // the annotation host for sessions that start from now on
+  int annotationInstalled_ = 0;  // and this session's
+  invariants::LineSession line_;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hostsim/annotations.h"
+
 namespace invariants {
 namespace {
 
@@ -374,6 +376,84 @@ std::vector<std::string> CheckFocusChange(const std::vector<hostsim::Call>& trac
                        (calls.empty() ? " no call" : calls));
   }
   driven.clear();
+  return problems;
+}
+
+namespace {
+
+constexpr const char* kAnnotationFunctions[] = {
+    "oapiCreateAnnotation",  "oapiAnnotationSetText",   "oapiAnnotationSetPos",
+    "oapiAnnotationSetSize", "oapiAnnotationSetColour", "oapiDelAnnotation",
+};
+constexpr int kAnnotationFunctionCount = 6;
+
+// The first argument of a call as the trace gives it: the annotation of a text, position, size
+// or colour call.
+std::string FirstArgument(const std::string& text) {
+  const auto open = text.find('(');
+  const auto end = text.find_first_of(",)", open);
+  return open == std::string::npos || end == std::string::npos
+             ? ""
+             : text.substr(open + 1, end - open - 1);
+}
+
+void FollowLineCall(const std::string& text, LineSession& session,
+                    std::vector<std::string>& problems) {
+  if (session.unavailable) {
+    problems.push_back("a call of the mode line after its host refused it: " + text);
+    return;
+  }
+  if (StartsWith(text, "GetModuleHandleA(NULL)")) {
+    if (++session.hostLookUps > 1) {
+      problems.push_back("the host's module looked up twice in one session: " + text);
+    }
+  } else if (StartsWith(text, "GetProcAddress(")) {
+    const int next = session.functionsFound;
+    const std::string expected =
+        next < kAnnotationFunctionCount
+            ? std::string("GetProcAddress(Orbiter.exe, ") + kAnnotationFunctions[next] + ")"
+            : "";
+    if (session.hostLookUps != 1 || expected.empty() || !StartsWith(text, expected.c_str())) {
+      problems.push_back("a look-up out of the host's order, or a second one: " + text);
+    } else if (EndsWith(text, "= null")) {
+      session.unavailable = true;
+    } else {
+      ++session.functionsFound;
+    }
+  } else if (StartsWith(text, "oapiCreateAnnotation(")) {
+    if (session.functionsFound != kAnnotationFunctionCount || session.given) {
+      problems.push_back("a create before all six were found, or a second one: " + text);
+    }
+    const auto result = text.rfind("= ");
+    session.note = result == std::string::npos ? "" : text.substr(result + 2);
+    session.given = session.note != "null";
+    session.unavailable = !session.given;
+  } else if (StartsWith(text, "oapiDelAnnotation(")) {
+    // Only at the close, which the caller checks apart.
+  } else if (!session.given || FirstArgument(text) != session.note) {
+    problems.push_back("an annotation call on no annotation of this session's: " + text);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckModeLine(const std::vector<hostsim::Call>& trace,
+                                       LineSession& session, bool hostShowsLines,
+                                       const std::string& modeText) {
+  std::vector<std::string> problems;
+  for (const hostsim::Call& call : trace) {
+    if (call.kind == CallKind::Annotation) {
+      FollowLineCall(call.text, session, problems);
+    }
+  }
+  if (hostsim::LiveAnnotations() > 1) {
+    problems.push_back(std::to_string(hostsim::LiveAnnotations()) + " annotations alive at once");
+  }
+  const std::string expected = hostShowsLines ? modeText : "";
+  if (hostsim::ShownText() != expected) {
+    problems.push_back("the window shows \"" + hostsim::ShownText() + "\" where the mode is \"" +
+                       expected + "\"");
+  }
   return problems;
 }
 

@@ -57,6 +57,28 @@ std::vector<std::string> CheckFocusChange(const std::vector<hostsim::Call>& trac
 // engine that its session's end destroyed: every fault is a violation.
 std::vector<std::string> CheckFaults(const std::vector<std::string>& faults);
 
+// What this simulation session's calls told of the mode line so far.
+struct LineSession {
+  int hostLookUps = 0;       // GetModuleHandleA(NULL) answered
+  int functionsFound = 0;    // of the six, in the host's order
+  bool given = false;        // oapiCreateAnnotation handed out an annotation
+  bool unavailable = false;  // a function was missing, or the create answered null
+  std::string note;          // the annotation handed out, as the trace names it
+};
+
+// The annotation calls of one event, and the window after it:
+// - the host's module is looked up once a session, then the six functions in the host's
+//   order, each once; after a function missing or a null from oapiCreateAnnotation, no
+//   annotation call at all until the session ends; a create only after all six were found,
+//   and at most once a session; the other calls only on the annotation that this session's
+//   create gave;
+// - at most one annotation is alive in the host;
+// - the text the window shows names the mode (modeText, empty outside the driving modes)
+//   wherever the host can show a line; nothing shows where it cannot.
+std::vector<std::string> CheckModeLine(const std::vector<hostsim::Call>& trace,
+                                       LineSession& session, bool hostShowsLines,
+                                       const std::string& modeText);
+
 // What stands at the log file's name in the working directory.
 struct LogState {
   enum Kind { Missing, File, Directory, Other } kind = Missing;

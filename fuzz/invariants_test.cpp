@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "damper/mode_line.h"
+#include "hostsim/annotations.h"
 #include "hostsim/xrsound_library.h"
 
 namespace {
@@ -414,6 +416,109 @@ TEST(FaultCheck, FlagsEveryFaultTheWorldRecorded) {
             std::string::npos);
   EXPECT_NE(problems[1].find("IsWavPlaying(1)"), std::string::npos);
   hostsim::RemoveXRSound();
+  hostsim::ResetWorld();
+}
+
+Call Line(const std::string& text) { return {CallKind::Annotation, text}; }
+
+// The look-ups of a session's first line, the first `found` of them answered.
+std::vector<Call> LookUps(int found) {
+  const char* names[] = {"oapiCreateAnnotation",  "oapiAnnotationSetText",   "oapiAnnotationSetPos",
+                         "oapiAnnotationSetSize", "oapiAnnotationSetColour", "oapiDelAnnotation"};
+  std::vector<Call> calls = {Line("GetModuleHandleA(NULL) = Orbiter.exe")};
+  for (int i = 0; i < 6 && i <= found; ++i) {
+    calls.push_back(Line(std::string("GetProcAddress(Orbiter.exe, ") + names[i] +
+                         ") = " + (i < found ? "found" : "null")));
+  }
+  return calls;
+}
+
+std::vector<Call> Then(std::vector<Call> calls, const std::vector<std::string>& more) {
+  for (const std::string& text : more) {
+    calls.push_back(Line(text));
+  }
+  return calls;
+}
+
+const char* kCreate = "oapiCreateAnnotation(false, 0.8, (0.25, 0.9, 0.35))";
+
+// The calls of the line's steps in one session, checked in turn against an empty window: the
+// checks of the calls alone.
+std::string CheckLineSession(const Steps& steps) {
+  hostsim::ResetWorld();
+  invariants::LineSession session;
+  std::string problems;
+  for (const auto& trace : steps) {
+    problems += Joined(invariants::CheckModeLine(trace, session, false, ""));
+  }
+  return problems;
+}
+
+TEST(ModeLineCheck, PassesTheCallsOfEveryHost) {
+  const Steps hosts[] = {
+      {Then(LookUps(6),
+            {std::string(kCreate) + " = note1", "oapiAnnotationSetPos(note1, 0.4, 0.91, 0.6, 0.95)",
+             "oapiAnnotationSetText(note1, \"Yawkeep: RCS\")"}),
+       {},
+       {Line("oapiAnnotationSetText(note1, \"\")")}},
+      {Then(LookUps(6), {std::string(kCreate) + " = null"}), {}},
+      {LookUps(0), {}},
+      {LookUps(3), {}},
+  };
+  for (const Steps& steps : hosts) {
+    EXPECT_EQ(CheckLineSession(steps), "") << steps.front().back().text;
+  }
+}
+
+TEST(ModeLineCheck, FlagsWhatNoSessionOfTheLineMakes) {
+  const struct {
+    const char* what;
+    Steps steps;
+    const char* problem;
+  } cases[] = {
+      {"a second look-up", {LookUps(0), LookUps(0)}, "after its host refused it"},
+      {"the host looked up on every step",
+       {Then(LookUps(6), {std::string(kCreate) + " = note1"}),
+        {Line("GetModuleHandleA(NULL) = Orbiter.exe")}},
+       "the host's module looked up twice"},
+      {"a create after a null",
+       {Then(LookUps(6), {std::string(kCreate) + " = null"}),
+        {Line(std::string(kCreate) + " = note1")}},
+       "after its host refused it"},
+      {"a create before the look-ups",
+       {{Line(std::string(kCreate) + " = note1")}},
+       "a create before all six were found"},
+      {"the functions out of order",
+       {{Line("GetModuleHandleA(NULL) = Orbiter.exe"),
+         Line("GetProcAddress(Orbiter.exe, oapiAnnotationSetText) = found")}},
+       "a look-up out of the host's order"},
+      {"a text on another session's annotation",
+       {{Line("oapiAnnotationSetText(note1, \"Yawkeep: RCS\")")}},
+       "on no annotation of this session's"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(CheckLineSession(c.steps).find(c.problem), std::string::npos)
+        << c.what << "\n"
+        << CheckLineSession(c.steps);
+  }
+}
+
+// What the window shows, against the mode: the host's own record of its annotations.
+TEST(ModeLineCheck, FlagsAWindowThatShowsOtherThanTheMode) {
+  hostsim::ResetWorld();
+  invariants::LineSession session;
+  void* note = hostsim::CreateAnnotation(false, 0.8, kModeLineColour.data);
+  hostsim::AnnotationSetText(note, "Yawkeep: rudder only");
+  EXPECT_EQ(Joined(invariants::CheckModeLine({}, session, true, "Yawkeep: rudder only")), "");
+  EXPECT_NE(Joined(invariants::CheckModeLine({}, session, true, "Yawkeep: rudder and RCS"))
+                .find("the window shows \"Yawkeep: rudder only\""),
+            std::string::npos);
+  EXPECT_NE(Joined(invariants::CheckModeLine({}, session, false, "Yawkeep: rudder only"))
+                .find("where the mode is \"\""),
+            std::string::npos);
+  hostsim::CreateAnnotation(false, 0.8, kModeLineColour.data);
+  EXPECT_NE(Joined(invariants::CheckModeLine({}, session, true, "")).find("2 annotations alive"),
+            std::string::npos);
   hostsim::ResetWorld();
 }
 

@@ -103,6 +103,13 @@ void XRSound(Writer& seed, const std::vector<std::string>& words) {
   seed.XRSound(kind);
 }
 
+// host graphics | host console | host without annotations | host keeping annotations.
+void AnnotationHost(Writer& seed, const std::vector<std::string>& words) {
+  const std::map<std::string, int> hosts = {
+      {"graphics", 0}, {"console", 1}, {"without", 2}, {"keeping", 3}};
+  seed.Notes(hosts.at(words[0]));
+}
+
 void Convert(const scenario::Action& action, Names& names, Writer& seed) {
   const std::string& verb = action.verb;
   const std::vector<std::string>& words = action.words;
@@ -133,6 +140,8 @@ void Convert(const scenario::Action& action, Names& names, Writer& seed) {
     Sound(seed, words);
   } else if (verb == "xrsound") {
     XRSound(seed, words);
+  } else if (verb == "host") {
+    AnnotationHost(seed, words);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "hostsim/module_load.h"
 
+#include "damper/mode_line.h"
 #include "plugin/module_state.h"
 #include "sound/sound_client.h"
 #include "sound/sound_log.h"
@@ -10,6 +11,7 @@ void LoadModuleAfresh() {
   moduleState = ModuleState{};
   soundLibrary = SoundLibraryBinding{};
   logEntryCount = 0;
+  modeLine = ModeLineState{};
 }
 
 }  // namespace hostsim

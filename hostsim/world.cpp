@@ -1,5 +1,7 @@
 #include "hostsim/world.h"
 
+#include "hostsim/annotations.h"
+
 #include <array>
 #include <charconv>
 #include <deque>
@@ -104,6 +106,7 @@ void ResetWorld() {
   const bool tracing = world().tracing;
   world() = World{};
   world().tracing = tracing;
+  ResetAnnotations();
 }
 
 void AddVessel(const std::string& name) {

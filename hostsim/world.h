@@ -13,7 +13,8 @@
 namespace hostsim {
 
 // Which kind of call a trace line records; scenarios choose the kinds they compare.
-enum class CallKind { Focus, Slip, Key, Level, Module, Sound };
+// Annotation: the host's annotation functions and their look-up in the host's module.
+enum class CallKind { Focus, Slip, Key, Level, Module, Sound, Annotation };
 
 struct Call {
   CallKind kind;
@@ -22,7 +23,8 @@ struct Call {
 
 // ---- Scripting the world ----
 
-// An empty world: no objects, no focus, every key up, no library loaded, an empty trace.
+// An empty world: no objects, no focus, every key up, no library loaded, an empty trace, and a
+// host with graphics that has handed out no annotation.
 void ResetWorld();
 
 // A vessel: an object with a vessel interface. Its slip readings come from a queue; the last

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "hostsim/annotations.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/xrsound_library.h"
 
@@ -30,7 +31,14 @@
 //                             those after "toggled" have their toggle state on, up or down,
 //                             and their GetKeyState lines read "= up toggled", "= down toggled"
 //   show KIND...              the kinds of call the expectations list:
-//                             all focus slip keys levels modules sound
+//                             all focus slip keys levels modules sound, and annotations: the
+//                             host's annotation functions and their look-up in the host's
+//                             module, which "all" leaves out
+//   host graphics             a host with the annotation functions and a graphics client (so
+//                             each case begins)
+//   host console              the functions, but oapiCreateAnnotation answers null
+//   host without annotations  a host that exports none of the annotation functions
+//   host keeping annotations  a host whose session's close leaves its annotations alive
 //   case TITLE...             a new case: an empty world and a fresh load of the module
 //   load                      a fresh load of the module, in the same world
 //   init                      InitModule
@@ -65,6 +73,7 @@ const std::map<std::string, std::set<CallKind>>& KindNames() {
       {"levels", {CallKind::Level}},
       {"modules", {CallKind::Module}},
       {"sound", {CallKind::Sound}},
+      {"annotations", {CallKind::Annotation}},
   };
   return names;
 }
@@ -179,6 +188,33 @@ void CheckXRSound(const Action& action, const std::string& where) {
   }
 }
 
+const std::map<std::string, hostsim::AnnotationHost>& AnnotationHosts() {
+  using hostsim::AnnotationHost;
+  static const std::map<std::string, AnnotationHost> hosts = {
+      {"graphics", AnnotationHost::Graphics},
+      {"console", AnnotationHost::Console},
+      {"without annotations", AnnotationHost::Without},
+      {"keeping annotations", AnnotationHost::Keeping},
+  };
+  return hosts;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    text += (text.empty() ? "" : " ") + word;
+  }
+  return text;
+}
+
+void CheckHost(const Action& action, const std::string& where) {
+  if (!AnnotationHosts().count(Joined(action.words))) {
+    Fail(where, action.line,
+         "expected: host graphics | host console | host without annotations | "
+         "host keeping annotations");
+  }
+}
+
 constexpr const char* kToggled = "toggled";
 
 // keys [KEY...] [toggled KEY...]
@@ -231,6 +267,8 @@ void CheckAction(const Action& action, const std::string& where) {
     CheckSound(action, where);
   } else if (verb == "xrsound") {
     CheckXRSound(action, where);
+  } else if (verb == "host") {
+    CheckHost(action, where);
   } else if (verb == "log") {
     CheckArity(action, 0, 0, where);
   } else if (verb == "init" || verb == "close" || verb == "load") {
@@ -287,6 +325,8 @@ bool ApplyToWorld(const Action& action, std::set<CallKind>& shown) {
     for (const int key : keyboard.toggled) {
       hostsim::SetKeyToggled(key, true);
     }
+  } else if (action.verb == "host") {
+    hostsim::SetAnnotationHost(AnnotationHosts().at(Joined(words)));
   } else if (action.verb == "show") {
     shown.clear();
     for (const std::string& kind : words) {
@@ -387,11 +427,7 @@ std::string QuotedListing(const std::vector<std::string>& lines) {
 }
 
 std::string Describe(const Action& action) {
-  std::string text = action.verb;
-  for (const std::string& word : action.words) {
-    text += " " + word;
-  }
-  return text;
+  return action.words.empty() ? action.verb : action.verb + " " + Joined(action.words);
 }
 
 // Every case must check something: one that checks nothing passes whatever the module does.
@@ -657,6 +693,12 @@ CallKind KindOf(const std::string& call) {
   }
   if (function == "GetKeyState") {
     return CallKind::Key;
+  }
+  // The look-ups in the host's own module belong to its annotations.
+  if (call.rfind("GetModuleHandleA(NULL)", 0) == 0 ||
+      call.rfind("GetProcAddress(Orbiter.exe,", 0) == 0 ||
+      function.find("Annotation") != std::string::npos) {
+    return CallKind::Annotation;
   }
   if (function == "GetModuleHandleA" || function == "GetProcAddress") {
     return CallKind::Module;

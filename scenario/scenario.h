@@ -27,7 +27,8 @@
 //                               its calls below it. Several can come between two steps; each
 //                               tells the change from the focus last told of, as does a step.
 // At "close" the XRSound add-on ends its session, destroying its engines, and then the host
-// calls opcCloseRenderViewport. A call on a destroyed engine fails the case whatever is shown.
+// deletes its annotations (unless it keeps them) and calls opcCloseRenderViewport. A call on a
+// destroyed engine or on a deleted annotation fails the case whatever is shown.
 //
 // A callback without indented lines is not checked, but every case must check something: the
 // calls of a callback ("-" for none) or a log. The lines before the first case, if any, are a

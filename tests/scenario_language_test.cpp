@@ -166,6 +166,9 @@ TEST(ScenarioParser, NamesTheLineOfAMistake) {
       {"keys toggled F13\n", "inline:1: unknown key: F13"},
       {"keys toggled F11 toggled F12\n", "inline:1: expected: keys [KEY...] [toggled KEY...]"},
       {"show everything\n", "inline:1: unknown kind of call: everything"},
+      {"host\n", "inline:1: expected: host graphics | host console | host without annotations"},
+      {"host without\n", "inline:1: expected: host graphics | host console"},
+      {"host keeping annotations too\n", "inline:1: expected: host graphics"},
       {"  A.GetSlipAngle()\n", "inline:1: an expectation must follow"},
       {"fly 1\n", "inline:1: unknown word: fly"},
       {"vessel A 0.1\n", "inline:1: expected: vessel NAME [slip V...]"},
@@ -174,6 +177,31 @@ TEST(ScenarioParser, NamesTheLineOfAMistake) {
   for (const auto& mistake : mistakes) {
     ExpectParse(mistake.text, mistake.message);
   }
+}
+
+// "all" leaves the annotations out, so that a file written before them keeps its meaning; they
+// are compared only where a case shows them.
+TEST(ScenarioRunner, ShowsTheAnnotationsOnlyWhereAsked) {
+  const std::string select =
+      "vessel A slip 0.05\n"
+      "focus A\n"
+      "keys RCONTROL F11\n"
+      "show levels\n"
+      "step 0.5\n"
+      "  A.SetThrusterGroupLevel(5, 0)\n"
+      "  A.SetThrusterGroupLevel(6, 0)\n"
+      "  A.SetControlSurfaceLevel(1, 0)\n"
+      "  A.SetThrusterGroupLevel(5, 0.4)\n"
+      "  A.SetThrusterGroupLevel(6, 0)\n";
+  EXPECT_EQ(RunText(select), std::vector<std::string>{});
+  const std::string shown = "show annotations\nstep 1.0\n  -\n";
+  const auto failures = RunText(select + "keys\n" + shown);
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  const auto changed = RunText(select + shown);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_NE(changed[0].find("oapiAnnotationSetText(note1, \"Yawkeep: rudder only\")"),
+            std::string::npos)
+      << changed[0];
 }
 
 // A case that checks nothing passes whatever the module does, so it cannot be a test; nor can

@@ -1,6 +1,7 @@
 #include "plugin/callbacks.h"
 
 #include "damper/actuators.h"
+#include "damper/mode_line.h"
 #include "plugin/module_state.h"
 #include "plugin/step.h"
 
@@ -8,7 +9,10 @@ YAWKEEP_CALLBACK void InitModule(HINSTANCE /*hModule*/) {}
 
 YAWKEEP_CALLBACK void opcPreStep(double simt, double /*simdt*/, double /*mjd*/) { RunStep(simt); }
 
-YAWKEEP_CALLBACK void opcCloseRenderViewport() { ResetSession(); }
+YAWKEEP_CALLBACK void opcCloseRenderViewport() {
+  CloseModeLine();
+  ResetSession();
+}
 
 YAWKEEP_CALLBACK void opcFocusChanged(OBJHANDLE /*newFocus*/, OBJHANDLE oldFocus) {
   ReleaseVesselLeftBehind(oldFocus);

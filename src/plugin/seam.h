@@ -68,6 +68,77 @@ YAWKEEP_HOST_IMPORT VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel)
     YAWKEEP_HOST_NAME("?oapiGetVesselInterface@@YAPAVVESSEL@@PAX@Z",
                       "?oapiGetVesselInterface@@YAPEAVVESSEL@@PEAX@Z");
 
+// ---- The host's annotations, looked up rather than imported ------------------------------------
+// The host's means of a line of text in its render window. Orbiter 2010 may lack them, and a
+// DLL that imports a function its host does not export is not loaded at all, so the module
+// never calls these by name: it looks each up in the host's own module with GetProcAddress,
+// under the name of the build below, and calls it through a pointer of its type. Declared
+// here all the same, so that the name check derives their names from the declarations.
+
+// Opaque handle of an annotation; the host owns it and deletes it when the session closes.
+typedef void* NOTEHANDLE;
+
+// A colour, red, green and blue from 0 to 1. Microsoft's compiler names the unnamed union by
+// its typedef, so the names below say "union VECTOR3".
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+typedef union {
+  double data[3];
+  struct {
+    double x, y, z;
+  };
+} VECTOR3;
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// A new annotation of relative size (1 is standard) and colour; null without a graphics client.
+// exclusive is not used.
+YAWKEEP_HOST_IMPORT NOTEHANDLE oapiCreateAnnotation(bool exclusive, double size,
+                                                    const VECTOR3& col);
+// Copies the text into the annotation.
+YAWKEEP_HOST_IMPORT void oapiAnnotationSetText(NOTEHANDLE hNote, char* note);
+// The box of the text in fractions of the window, (0, 0) top left, x1 < x2, y1 < y2.
+YAWKEEP_HOST_IMPORT void oapiAnnotationSetPos(NOTEHANDLE hNote, double x1, double y1, double x2,
+                                              double y2);
+YAWKEEP_HOST_IMPORT void oapiAnnotationSetSize(NOTEHANDLE hNote, double size);
+YAWKEEP_HOST_IMPORT void oapiAnnotationSetColour(NOTEHANDLE hNote, const VECTOR3& col);
+// Deletes the annotation; false when the host holds none under the handle.
+YAWKEEP_HOST_IMPORT bool oapiDelAnnotation(NOTEHANDLE hNote);
+
+// The types of the pointers that the module calls them through.
+typedef decltype(&oapiCreateAnnotation) CreateAnnotationFunction;
+typedef decltype(&oapiAnnotationSetText) AnnotationSetTextFunction;
+typedef decltype(&oapiAnnotationSetPos) AnnotationSetPosFunction;
+typedef decltype(&oapiAnnotationSetSize) AnnotationSetSizeFunction;
+typedef decltype(&oapiAnnotationSetColour) AnnotationSetColourFunction;
+typedef decltype(&oapiDelAnnotation) DelAnnotationFunction;
+
+// The names the host exports them under, for GetProcAddress: those of the 32-bit hosts (and of
+// the Linux stand-in host), or of the 64-bit one. The name check compares them with the names
+// that Microsoft's compiler gives the declarations above.
+#if defined(_WIN64)
+#define YAWKEEP_LOOKUP_NAME(x86, x64) x64
+#else
+#define YAWKEEP_LOOKUP_NAME(x86, x64) x86
+#endif
+constexpr const char* kCreateAnnotationName =
+    YAWKEEP_LOOKUP_NAME("?oapiCreateAnnotation@@YAPAX_NNABTVECTOR3@@@Z",
+                        "?oapiCreateAnnotation@@YAPEAX_NNAEBTVECTOR3@@@Z");
+constexpr const char* kAnnotationSetTextName = YAWKEEP_LOOKUP_NAME(
+    "?oapiAnnotationSetText@@YAXPAXPAD@Z", "?oapiAnnotationSetText@@YAXPEAXPEAD@Z");
+constexpr const char* kAnnotationSetPosName = YAWKEEP_LOOKUP_NAME(
+    "?oapiAnnotationSetPos@@YAXPAXNNNN@Z", "?oapiAnnotationSetPos@@YAXPEAXNNNN@Z");
+constexpr const char* kAnnotationSetSizeName =
+    YAWKEEP_LOOKUP_NAME("?oapiAnnotationSetSize@@YAXPAXN@Z", "?oapiAnnotationSetSize@@YAXPEAXN@Z");
+constexpr const char* kAnnotationSetColourName =
+    YAWKEEP_LOOKUP_NAME("?oapiAnnotationSetColour@@YAXPAXABTVECTOR3@@@Z",
+                        "?oapiAnnotationSetColour@@YAXPEAXAEBTVECTOR3@@@Z");
+constexpr const char* kDelAnnotationName =
+    YAWKEEP_LOOKUP_NAME("?oapiDelAnnotation@@YA_NPAX@Z", "?oapiDelAnnotation@@YA_NPEAX@Z");
+
 // ---- Windows ----------------------------------------------------------------------------------
 
 #if defined(YAWKEEP_NAME_CHECK)

@@ -3,6 +3,7 @@
 #include "damper/actuators.h"
 #include "damper/announcements.h"
 #include "damper/mode_chord.h"
+#include "damper/mode_line.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
 
@@ -54,5 +55,6 @@ void RunStep(double simt) {
   DriveActuators(*vessel, slip, simt);
   RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
+  ShowModeLine();
   RememberStep(slip, simt);
 }

@@ -12,6 +12,7 @@
 #include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "steady_step.h"
+#include "trace_of.h"
 
 namespace bench {
 
@@ -24,17 +25,7 @@ void PrintTo(const SteadyFlight& flight, std::ostream* out) { *out << flight.nam
 // connection attempt in the working directory.
 namespace {
 
-std::vector<std::string> TraceOf(void (*makeCalls)()) {
-  hostsim::ClearTrace();
-  hostsim::SetTracing(true);
-  makeCalls();
-  hostsim::SetTracing(false);
-  std::vector<std::string> calls;
-  for (const hostsim::Call& call : hostsim::Trace()) {
-    calls.push_back(call.text);
-  }
-  return calls;
-}
+using bench_test::TraceOf;
 
 double nextStep = 0.0;
 

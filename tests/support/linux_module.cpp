@@ -1,5 +1,6 @@
 #include "support/linux_module.h"
 
+#include "hostsim/annotations.h"
 #include "hostsim/module_load.h"
 #include "plugin/callbacks.h"
 
@@ -19,7 +20,11 @@ void LinuxModule::InitModule() { ::InitModule(nullptr); }
 
 void LinuxModule::PreStep(double simt, double simdt, double mjd) { opcPreStep(simt, simdt, mjd); }
 
-void LinuxModule::CloseRenderViewport() { opcCloseRenderViewport(); }
+// The host deletes its annotations before it tells its plug-ins of the close.
+void LinuxModule::CloseRenderViewport() {
+  hostsim::EndAnnotationSession();
+  opcCloseRenderViewport();
+}
 
 void LinuxModule::FocusChanged(void* newFocus, void* oldFocus) {
   opcFocusChanged(newFocus, oldFocus);
@@ -27,8 +32,9 @@ void LinuxModule::FocusChanged(void* newFocus, void* oldFocus) {
 
 const std::set<hostsim::CallKind>& EveryKind() {
   using hostsim::CallKind;
-  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip,   CallKind::Key,
-                                           CallKind::Level, CallKind::Module, CallKind::Sound};
+  static const std::set<CallKind> kinds = {CallKind::Focus,     CallKind::Slip,   CallKind::Key,
+                                           CallKind::Level,     CallKind::Module, CallKind::Sound,
+                                           CallKind::Annotation};
   return kinds;
 }
 

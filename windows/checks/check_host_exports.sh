@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every function that Yawkeep.dll imports from Orbiter.exe must be one that the host exports:
 # each imported name, undecorated by llvm-undname, must equal a line of the host's export list
-# as Microsoft's undname prints it.
-#   check_host_exports.sh UNDNAME OBJDUMP EXPORT_LIST DLL
+# as Microsoft's undname prints it. With "lookups", the same for every function that the DLL
+# looks up by name in the host's module.
+#   check_host_exports.sh UNDNAME OBJDUMP EXPORT_LIST DLL [imports|lookups]
 set -euo pipefail
-undname=$1 objdump=$2 exports=$3 dll=$4
+undname=$1 objdump=$2 exports=$3 dll=$4 kind=${5:-imports}
 here=$(dirname "$0")
 
 # llvm-undname puts a space after each comma of a parameter list and before a trailing const,
@@ -20,9 +21,13 @@ tokens() {
           s/\n/ /g'
 }
 
-mapfile -t imported < <("$here/host_imports.sh" "$objdump" "$dll")
+case $kind in
+  imports) verb=imported; mapfile -t imported < <("$here/host_imports.sh" "$objdump" "$dll") ;;
+  lookups) verb="looked up"; mapfile -t imported < <("$here/host_lookups.sh" "$dll") ;;
+  *) echo "unknown kind of names: $kind (imports or lookups)" >&2; exit 2 ;;
+esac
 if [ ${#imported[@]} -eq 0 ]; then
-  echo "$(basename "$dll") imports nothing from Orbiter.exe"
+  echo "$(basename "$dll") has nothing $verb from Orbiter.exe"
   exit 1
 fi
 exported=$(grep -v -e '^#' -e '^[[:space:]]*$' "$exports" | tokens)
@@ -33,11 +38,11 @@ for name in "${imported[@]}"; do
   # (one without C++ decoration, for instance) leaves the second line empty.
   undecorated=$("$undname" "$name" 2>/dev/null | sed -n 2p || true)
   if [ -z "$undecorated" ] || ! grep -qxF -- "$(tokens <<<"$undecorated")" <<<"$exported"; then
-    echo "imported from Orbiter.exe, but not among the host's exports:"
+    echo "$verb from Orbiter.exe, but not among the host's exports:"
     echo "  $name"
     echo "  ${undecorated:-(llvm-undname cannot undecorate it)}"
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "${#imported[@]} functions imported, each one the host exports"
+[ $status -eq 0 ] && echo "${#imported[@]} functions $verb, each one the host exports"
 exit $status

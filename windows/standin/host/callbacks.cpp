@@ -4,6 +4,10 @@
 
 namespace {
 
+// The host deletes the session's annotations before it tells its plug-ins of the close, so a
+// handle kept past it names freed memory.
+void DeleteAnnotations() { StandInEndAnnotationSession(); }
+
 #if defined(_M_IX86)
 
 // Microsoft's 32-bit x86 code keeps the stack aligned to 4 bytes only, so the host may call a
@@ -65,6 +69,7 @@ void CallPreStep(StandInPreStep callback, double simt, double simdt, double mjd)
 }
 
 void CallCloseRenderViewport(StandInCloseRenderViewport callback) {
+  DeleteAnnotations();
   CallWithArguments(callback, nullptr, 0);
 }
 
@@ -82,7 +87,10 @@ void CallPreStep(StandInPreStep callback, double simt, double simdt, double mjd)
   callback(simt, simdt, mjd);
 }
 
-void CallCloseRenderViewport(StandInCloseRenderViewport callback) { callback(); }
+void CallCloseRenderViewport(StandInCloseRenderViewport callback) {
+  DeleteAnnotations();
+  callback();
+}
 
 void CallFocusChanged(StandInFocusChanged callback, void* newFocus, void* oldFocus) {
   callback(newFocus, oldFocus);

@@ -25,3 +25,28 @@ class VESSEL {
 
 ORBITER_API OBJHANDLE oapiGetFocusObject();
 ORBITER_API VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel);
+
+// The annotations: a line of text in the render window. Plug-ins look them up by name, since
+// older hosts lack them; the second build of the stand-in (STANDIN_WITHOUT_ANNOTATIONS) is
+// such a host and exports none of them.
+typedef void* NOTEHANDLE;
+
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-anonymous-struct"
+#pragma clang diagnostic ignored "-Wnested-anon-types"
+typedef union {
+  double data[3];
+  struct {
+    double x, y, z;
+  };
+} VECTOR3;
+#pragma clang diagnostic pop
+
+#if !defined(STANDIN_WITHOUT_ANNOTATIONS)
+ORBITER_API NOTEHANDLE oapiCreateAnnotation(bool exclusive, double size, const VECTOR3& col);
+ORBITER_API void oapiAnnotationSetText(NOTEHANDLE hNote, char* note);
+ORBITER_API void oapiAnnotationSetPos(NOTEHANDLE hNote, double x1, double y1, double x2, double y2);
+ORBITER_API void oapiAnnotationSetSize(NOTEHANDLE hNote, double size);
+ORBITER_API void oapiAnnotationSetColour(NOTEHANDLE hNote, const VECTOR3& col);
+ORBITER_API bool oapiDelAnnotation(NOTEHANDLE hNote);
+#endif

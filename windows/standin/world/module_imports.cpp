@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "hostsim/annotations.h"
 #include "hostsim/world.h"
 #include "windows_error.h"
 
@@ -95,7 +96,11 @@ SHORT WINAPI TracedGetKeyState(int virtualKey) {
 HMODULE WINAPI TracedGetModuleHandleA(LPCSTR name) {
   const HMODULE module = GetModuleHandleA(name);
   const LastErrorKept kept;
-  hostsim::Record(CallKind::Module, std::string("GetModuleHandleA(\"") + (name ? name : "") +
+  // A null name asks for the program's own module: the host's, Orbiter.exe.
+  if (!name) {
+    return static_cast<HMODULE>(hostsim::HostModule(module));
+  }
+  hostsim::Record(CallKind::Module, std::string("GetModuleHandleA(\"") + name +
                                         "\") = " + (module ? ModuleName(module) : "null"));
   return module;
 }
@@ -103,6 +108,10 @@ HMODULE WINAPI TracedGetModuleHandleA(LPCSTR name) {
 FARPROC WINAPI TracedGetProcAddress(HMODULE module, LPCSTR name) {
   const FARPROC function = GetProcAddress(module, name);
   const LastErrorKept kept;
+  // In the host's module the scenario's host may lack what Orbiter.exe exports.
+  if (hostsim::IsHostModule(module) && name && !IS_INTRESOURCE(name)) {
+    return reinterpret_cast<FARPROC>(hostsim::HostExport(name, reinterpret_cast<void*>(function)));
+  }
   const std::string named = !name ? ""
                             : IS_INTRESOURCE(name)
                                 ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name))

@@ -308,8 +308,9 @@ void WineModule::Call(const std::string& what, Callback callback) {
 
 const std::set<hostsim::CallKind>& ObservableKinds() {
   using hostsim::CallKind;
-  static const std::set<CallKind> kinds = {CallKind::Focus, CallKind::Slip,   CallKind::Key,
-                                           CallKind::Level, CallKind::Module, CallKind::Sound};
+  static const std::set<CallKind> kinds = {CallKind::Focus,     CallKind::Slip,   CallKind::Key,
+                                           CallKind::Level,     CallKind::Module, CallKind::Sound,
+                                           CallKind::Annotation};
   return kinds;
 }
 

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "callback_crash.h"
+#include "hostsim/annotations.h"
 #include "hostsim/world.h"
 #include "hostsim/xrsound_library.h"
 #include "wine_module.h"
@@ -50,6 +51,28 @@ void StandInSetThrusterGroupLevel(const void* vessel, int group, double level) {
 void StandInSetControlSurfaceLevel(const void* vessel, int surface, double level) {
   hostsim::SetControlSurfaceLevel(vessel, surface, level);
 }
+
+void* StandInCreateAnnotation(std::int32_t exclusive, double size, const double* colour) {
+  return hostsim::CreateAnnotation(exclusive != 0, size, colour);
+}
+
+void StandInAnnotationSetText(void* note, const char* text) {
+  hostsim::AnnotationSetText(note, text);
+}
+
+void StandInAnnotationSetPos(void* note, double x1, double y1, double x2, double y2) {
+  hostsim::AnnotationSetPos(note, x1, y1, x2, y2);
+}
+
+void StandInAnnotationSetSize(void* note, double size) { hostsim::AnnotationSetSize(note, size); }
+
+void StandInAnnotationSetColour(void* note, const double* colour) {
+  hostsim::AnnotationSetColour(note, colour);
+}
+
+std::int32_t StandInDelAnnotation(void* note) { return hostsim::DelAnnotation(note) ? 1 : 0; }
+
+void StandInEndAnnotationSession() { hostsim::EndAnnotationSession(); }
 
 void* StandInSoundEntry(const char* name) {
   return hostsim::LibraryExport("OrbiterSound.dll", name);

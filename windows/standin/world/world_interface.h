@@ -50,6 +50,20 @@ STANDIN_WORLD_FUNCTION void StandInSetThrusterGroupLevel(const void* vessel, int
 STANDIN_WORLD_FUNCTION void StandInSetControlSurfaceLevel(const void* vessel, int surface,
                                                           double level);
 
+// The world's annotations, as the host's annotation functions pass them on: the exclusive flag
+// as 0 or 1, colours as the three doubles of a VECTOR3. The end of a session, which Orbiter.exe
+// meets before it calls opcCloseRenderViewport, deletes them, unless the scenario's host keeps
+// them.
+STANDIN_WORLD_FUNCTION void* StandInCreateAnnotation(int32_t exclusive, double size,
+                                                     const double* colour);
+STANDIN_WORLD_FUNCTION void StandInAnnotationSetText(void* note, const char* text);
+STANDIN_WORLD_FUNCTION void StandInAnnotationSetPos(void* note, double x1, double y1, double x2,
+                                                    double y2);
+STANDIN_WORLD_FUNCTION void StandInAnnotationSetSize(void* note, double size);
+STANDIN_WORLD_FUNCTION void StandInAnnotationSetColour(void* note, const double* colour);
+STANDIN_WORLD_FUNCTION int32_t StandInDelAnnotation(void* note);
+STANDIN_WORLD_FUNCTION void StandInEndAnnotationSession(void);
+
 // For the stand-in OrbiterSound.dll, which finds them in the loaded StandInWorld.dll: the
 // world's function for an entry point of the sound library, null when the library in the
 // world lacks it, and the answer to a load that found no wave file.

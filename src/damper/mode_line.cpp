@@ -1,0 +1,89 @@
+#include "damper/mode_line.h"
+
+#include "damper/damper_mode.h"
+#include "plugin/module_state.h"
+#include "plugin/seam.h"
+
+ModeLineState modeLine;
+
+namespace {
+
+// The texts, in storage of the module's own for as long as the host may read them. The host's
+// parameter is not const. Older hosts may not test for a null text, so the line is cleared
+// with an empty one.
+char noText[] = "";
+char rcsText[] = "Yawkeep: RCS";
+char rudderOnlyText[] = "Yawkeep: rudder only";
+char rudderAndRcsText[] = "Yawkeep: rudder and RCS";
+
+char* TextOf(DamperMode mode) {
+  switch (mode) {
+    case Rcs:
+      return rcsText;
+    case RudderOnly:
+      return rudderOnlyText;
+    case RudderAndRcs:
+      return rudderAndRcsText;
+    case Unset:
+    case Off:
+      break;
+  }
+  return noText;
+}
+
+// One function of the host's module into its member; false when the host lacks it.
+template <typename Function>
+bool Find(HMODULE host, const char* name, Function& function) {
+  // Through the generic function pointer type, which every function pointer converts to.
+  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(host, name)));
+  return function != nullptr;
+}
+
+// The six functions in the order of the host's interface, stopping at the first one missing.
+bool FindAnnotationFunctions() {
+  HMODULE host = GetModuleHandleA(nullptr);
+  return Find(host, kCreateAnnotationName, modeLine.create) &&
+         Find(host, kAnnotationSetTextName, modeLine.setText) &&
+         Find(host, kAnnotationSetPosName, modeLine.setPos) &&
+         Find(host, kAnnotationSetSizeName, modeLine.setSize) &&
+         Find(host, kAnnotationSetColourName, modeLine.setColour) &&
+         Find(host, kDelAnnotationName, modeLine.del);
+}
+
+// The annotation of the session, placed; false when the host has none to give.
+bool CreateModeLine() {
+  if (!FindAnnotationFunctions()) {
+    return false;
+  }
+  modeLine.handle = modeLine.create(false, kModeLineSize, kModeLineColour);
+  if (!modeLine.handle) {
+    return false;
+  }
+  modeLine.setPos(modeLine.handle, kModeLineLeft, kModeLineTop, kModeLineRight, kModeLineBottom);
+  return true;
+}
+
+}  // namespace
+
+void ShowModeLine() {
+  char* text = TextOf(moduleState.mode);
+  // Before the first text of the session the line stands empty, as it does in the host.
+  const char* shown = modeLine.shown ? modeLine.shown : noText;
+  if (text == shown || modeLine.unavailable) {
+    return;
+  }
+  if (!modeLine.handle && !CreateModeLine()) {
+    modeLine.unavailable = true;
+    return;
+  }
+  modeLine.setText(modeLine.handle, text);
+  modeLine.shown = text;
+}
+
+void CloseModeLine() {
+  // The host may have deleted it already; its answer says so and changes nothing here.
+  if (modeLine.handle) {
+    modeLine.del(modeLine.handle);
+  }
+  modeLine = ModeLineState{};
+}

@@ -1,0 +1,44 @@
+// The mode line: one line of text in the host's render window that names the driving mode
+// while one is on, and stands empty in Unset and Off. It is drawn through the host's
+// annotations, which the module looks up in the host's own module at the first step of a
+// session that has a text to show; a host without them, or without a graphics client, shows
+// no line, and the damper works as before.
+#pragma once
+
+#include "plugin/seam.h"
+
+// Where the line stands: a box in fractions of the window, (0, 0) top left, low in the middle,
+// below the HUD and between the glass cockpit's two MFDs, clear of the information boxes in
+// the top corners. The host sizes the text relative to the window, so it reads alike at
+// 1280x720 and at 4K.
+constexpr double kModeLineLeft = 0.40;
+constexpr double kModeLineTop = 0.91;
+constexpr double kModeLineRight = 0.60;
+constexpr double kModeLineBottom = 0.95;
+// A little smaller than the host's standard annotation (1), in an annunciator's green.
+constexpr double kModeLineSize = 0.8;
+constexpr VECTOR3 kModeLineColour = {{0.25, 0.9, 0.35}};
+
+// The session's line: the host's functions once found, the annotation, and the text it shows.
+// Alive for as long as the module is loaded; the close of a session returns it to these values.
+struct ModeLineState {
+  CreateAnnotationFunction create = nullptr;
+  AnnotationSetTextFunction setText = nullptr;
+  AnnotationSetPosFunction setPos = nullptr;
+  AnnotationSetSizeFunction setSize = nullptr;
+  AnnotationSetColourFunction setColour = nullptr;
+  DelAnnotationFunction del = nullptr;
+  NOTEHANDLE handle = nullptr;
+  // Set once the session's look-up or create failed: nothing more is asked of the host.
+  bool unavailable = false;
+  // What the line shows; null for nothing, before the session's first text.
+  const char* shown = nullptr;
+};
+
+extern ModeLineState modeLine;
+
+// After the step's announcement: sets the line's text when the mode has changed it.
+void ShowModeLine();
+// When the session closes: deletes the annotation, if there is one, and forgets it with the
+// functions found and the text shown.
+void CloseModeLine();
