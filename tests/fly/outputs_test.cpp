@@ -80,7 +80,8 @@ TEST(SlipPlotTest, IsWellFormedSvgWithOneCurvePerMode) {
   for (xmlNodePtr curve : curves) {
     modes.insert(Attribute(curve, "data-mode"));
   }
-  EXPECT_EQ(modes, (std::set<std::string>{"Off", "Rcs", "RudderOnly", "RudderAndRcs"}));
+  // In the guide's words.
+  EXPECT_EQ(modes, (std::set<std::string>{"off", "RCS", "rudder only", "rudder and RCS"}));
 }
 
 TEST(SlipPlotTest, CurvesStayOnTheCanvasAndRunForwardInTime) {
@@ -203,7 +204,7 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
   std::istringstream in(ReadFile("samples.csv"));
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
-  EXPECT_EQ(line, "mode,time_s,slip_rad,group5,group6,rudder");
+  EXPECT_EQ(line, "mode,time_s,slip_rad,group5,group6,rudder,rudder_position");
   for (DamperMode mode : fly::FlownModes()) {
     for (const fly::Sample& sample : flytest::DefaultFlights().samples.Of(mode)) {
       ASSERT_TRUE(std::getline(in, line));
@@ -213,13 +214,14 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
       while (std::getline(row, field, ',')) {
         fields.push_back(field);
       }
-      ASSERT_EQ(fields.size(), 6u) << line;
-      ASSERT_EQ(fields[0], fly::ModeName(mode));
+      ASSERT_EQ(fields.size(), 7u) << line;
+      ASSERT_EQ(fields[0], fly::ModeWords(mode));
       ASSERT_EQ(std::stod(fields[1]), sample.time);
       ASSERT_EQ(std::stod(fields[2]), sample.slip);
       ASSERT_EQ(std::stod(fields[3]), sample.levels.group5);
       ASSERT_EQ(std::stod(fields[4]), sample.levels.group6);
       ASSERT_EQ(std::stod(fields[5]), sample.levels.rudder);
+      ASSERT_EQ(std::stod(fields[6]), sample.rudder);
     }
   }
   EXPECT_FALSE(std::getline(in, line));
@@ -269,21 +271,21 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
 TEST(TablesTest, ResultsCompareEachModeWithOff) {
   const std::string table =
       fly::ResultsTable({Result(Off, 40.0), Result(Rcs, 4.0), Result(RudderOnly, std::nullopt)});
-  EXPECT_NE(table.find("| Off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 |\n"), std::string::npos)
+  EXPECT_NE(table.find("| off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 |\n"), std::string::npos)
       << table;
-  EXPECT_NE(table.find("| Rcs | 4.00 | 10.0× |"), std::string::npos) << table;
-  EXPECT_NE(table.find("| RudderOnly | does not settle | - |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| RCS | 4.00 | 10.0× |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| rudder only | does not settle | - |"), std::string::npos) << table;
 }
 
 TEST(TablesTest, WithoutASettledOffThereIsNoSpeedUp) {
   const std::string table = fly::ResultsTable({Result(Off, std::nullopt), Result(Rcs, 4.0)});
-  EXPECT_NE(table.find("| Rcs | 4.00 | - |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| RCS | 4.00 | - |"), std::string::npos) << table;
 }
 
 TEST(TablesTest, SweepTellsWhatIsLeftOfAnUnsettledSwing) {
   const std::string table = fly::SweepTable({{0.5, {Result(Off, 40.0), Result(Rcs, std::nullopt)}},
                                              {0.25, {Result(Off, 40.0), Result(Rcs, 3.0)}}});
-  EXPECT_NE(table.find("| step (s) | steps per second | Off | Rcs |\n"), std::string::npos)
+  EXPECT_NE(table.find("| step (s) | steps per second | off | RCS |\n"), std::string::npos)
       << table;
   EXPECT_NE(table.find("| 0.500 | 2.00 | 40.0 s | does not settle, ±0.0456 rad |\n"),
             std::string::npos)
