@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the release package as a pilot receives it.
 
-    package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --slip-plot SVG
+    package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --slip-plot SVG...
                     --make-zip SCRIPT --source-date SCRIPT --source-date-file FILE
                     --source-dir DIR --make-voice SCRIPT SOX FLITE TEXT2WAVE PYTHON
                     --voice FILE ENGINE VOICE STRETCH PHRASE ...
@@ -524,11 +524,13 @@ class Guide(unittest.TestCase):
             with self.subTest(build=build):
                 self.assertIn(f"Yawkeep-{options.version}-{build}.zip", parser.texts)
 
-    def test_guide_shows_the_flight_rigs_plot(self):
-        with open(options.slip_plot, encoding="utf-8") as file:
-            plot = file.read()
-        element = plot[plot.index("<svg"):plot.index("</svg>") + len("</svg>")]
-        self.assertIn(element, self.guide_text())
+    def test_guide_shows_the_flight_rigs_plots(self):
+        for path in options.slip_plot:
+            with self.subTest(plot=path):
+                with open(path, encoding="utf-8") as file:
+                    plot = file.read()
+                element = plot[plot.index("<svg"):plot.index("</svg>") + len("</svg>")]
+                self.assertIn(element, self.guide_text())
 
 
 class Reproducible(unittest.TestCase):
@@ -575,7 +577,7 @@ def main():
     parser.add_argument("--stage", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--host-build", choices=sorted(PE_KINDS), required=True)
-    parser.add_argument("--slip-plot", required=True)
+    parser.add_argument("--slip-plot", nargs="+", required=True)
     parser.add_argument("--make-zip", required=True)
     parser.add_argument("--source-date", required=True)
     parser.add_argument("--source-date-file", required=True)

@@ -243,7 +243,6 @@ RecordedJudgement RecordedWatch::Judgement() const {
 FlightSettings DeltaGliderFlight(double dynamicPressure) {
   FlightSettings settings;
   settings.model = DeltaGlider(dynamicPressure);
-  settings.stepLength = 0.02;
   settings.flightTime = kRecordedFlightTime;
   settings.recordedSchedule = true;
   settings.vesselName = "DeltaGlider";

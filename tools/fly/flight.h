@@ -45,7 +45,8 @@ struct FlightSettings {
   const char* vesselName = "Model vessel";
 };
 
-// The DeltaGlider's flight as the recordings fly it, at this dynamic pressure (Pa).
+// The DeltaGlider's flight as the recordings fly it, at this dynamic pressure (Pa), at 60 frames a
+// second.
 FlightSettings DeltaGliderFlight(double dynamicPressure = kRecordedDynamicPressure);
 
 // One host step of the flight.

@@ -144,8 +144,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
             "time flown after the initial slip or the kick, s; the DeltaGlider's default is 40");
   AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
-            "ten-fold time acceleration; at most the time flown; the DeltaGlider's default is "
-            "the recordings' 0.02");
+            "ten-fold time acceleration; at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
                "still settles");
