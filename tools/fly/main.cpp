@@ -81,6 +81,9 @@ void AddPath(CLI::App& app, const std::string& name, std::string& path,
 // the rudder's delay as given; or the model vessel's, which has no dynamic pressure.
 void ChooseVessel(const CLI::App& app, const VesselChoice& choice, fly::FlightSettings& settings,
                   const Outputs& outputs) {
+  if (!outputs.compare.empty() && choice.vessel == "model" && app.count("--vessel") > 0) {
+    throw CLI::ValidationError("--vessel", "--compare flies the DeltaGlider");
+  }
   const bool glider = choice.vessel == "deltaglider" || !outputs.compare.empty();
   if (!glider) {
     if (app.count("--dynamic-pressure") > 0) {
