@@ -35,7 +35,7 @@ constexpr double kSwingWindow = 20.0;                 // s
 struct FlightSettings {
   YawModel model;
   // s, the host's delay of the rudder: it follows the level set on it by at most the step's
-  // length over this per step; 0 moves it at once. The host's common value.
+  // length over this per step; 0 moves it at once. By default the host's common value.
   double rudderDelay = 1.0;
   double stepLength = 1.0 / 60.0;  // s of simulation time per host step
   double initialSlip = 0.1;        // rad, given to the vessel once the mode is selected
@@ -148,8 +148,8 @@ long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& 
 std::vector<long> RecordedPresses(DamperMode mode, double stepLength);
 
 // A fresh load of the module, a fresh world with the model vessel in focus, one simulation
-// session: the selection, the initial slip and the flight, each step of which goes to the sink
-// when there is one.
+// session: the selection, the initial slip or the kick, and the flight, each step of which goes
+// to the sink when there is one.
 FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* sink = nullptr);
 
 // One flight in each of the flown modes, in their order.

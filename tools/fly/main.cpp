@@ -49,7 +49,7 @@ struct VesselChoice {
   double dynamicPressure = fly::kRecordedDynamicPressure;
 };
 
-// The options that belong to one vessel only.
+// The model vessel's own options, which the DeltaGlider refuses.
 constexpr const char* kModelOptions[] = {"--frequency", "--damping", "--thruster-gain",
                                          "--rudder-gain", "--slip"};
 
