@@ -108,12 +108,15 @@ TEST_F(DefaultFlightsTest, ActuatorUseIsTheIntegralOfTheSamplesLevels) {
     SCOPED_TRACE(fly::ModeName(mode));
     double thrusters = 0.0;
     double rudder = 0.0;
+    double moved = 0.0;
     for (const fly::Sample& sample : Samples(mode)) {
       thrusters += (sample.levels.group5 + sample.levels.group6) * h;
       rudder += std::fabs(sample.levels.rudder) * h;
+      moved += std::fabs(sample.rudder) * h;
     }
     EXPECT_EQ(Flight(mode).thrusterUse, thrusters);
     EXPECT_EQ(Flight(mode).rudderUse, rudder);
+    EXPECT_EQ(Flight(mode).rudderMoved, moved);
   }
 }
 

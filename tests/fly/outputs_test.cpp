@@ -264,6 +264,7 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
   result.largestSlipAfterFirstSwing = 0.0123;
   result.thrusterUse = 1.5;
   result.rudderUse = 0.25;
+  result.rudderMoved = 0.125;
   result.residualSwing = 0.0456;
   return result;
 }
@@ -271,7 +272,8 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
 TEST(TablesTest, ResultsCompareEachModeWithOff) {
   const std::string table =
       fly::ResultsTable({Result(Off, 40.0), Result(Rcs, 4.0), Result(RudderOnly, std::nullopt)});
-  EXPECT_NE(table.find("| off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 |\n"), std::string::npos)
+  EXPECT_NE(table.find("| off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 | 0.125 |\n"),
+            std::string::npos)
       << table;
   EXPECT_NE(table.find("| RCS | 4.00 | 10.0× |"), std::string::npos) << table;
   EXPECT_NE(table.find("| rudder only | does not settle | - |"), std::string::npos) << table;

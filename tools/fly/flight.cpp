@@ -292,6 +292,7 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
     recorded.Take(simt - start, slip);
     result.thrusterUse += (levels.group5 + levels.group6) * h;
     result.rudderUse += std::fabs(levels.rudder) * h;
+    result.rudderMoved += std::fabs(vessel.Rudder()) * h;
   }
   opcCloseRenderViewport();
 

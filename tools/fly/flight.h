@@ -120,6 +120,9 @@ struct FlightResult {
   double residualSwing = 0.0;
   double thrusterUse = 0.0;  // the time integral of both groups' levels, in level·s
   double rudderUse = 0.0;    // the time integral of the rudder level's magnitude, in level·s
+  // The time integral of the rudder's actual position's magnitude, in level·s: less than its
+  // level's where the rudder runs behind a level that reverses faster than it can follow.
+  double rudderMoved = 0.0;
   RecordedJudgement recorded = {};
 };
 

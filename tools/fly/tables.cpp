@@ -38,7 +38,8 @@ std::string SweepCell(const FlightResult& flight, bool recordedJudgement) {
 }
 
 std::string UseCells(const FlightResult& flight) {
-  return fmt::format("{} | {}", Number(flight.thrusterUse), Number(flight.rudderUse));
+  return fmt::format("{} | {} | {}", Number(flight.thrusterUse), Number(flight.rudderUse),
+                     Number(flight.rudderMoved));
 }
 
 }  // namespace
@@ -81,8 +82,8 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
   const FlightResult* reference = FlightIn(flights, Off);
   std::string table =
       "| mode | settles in (s) | faster than Off | largest slip after the first swing (rad) | "
-      "thruster use (level·s) | rudder use (level·s) |\n"
-      "|---|---:|---:|---:|---:|---:|\n";
+      "thruster use (level·s) | rudder use (level·s) | rudder as it moved (level·s) |\n"
+      "|---|---:|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
     table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
                          SettleCell(flight.settleTime), SpeedUpCell(flight, reference),
@@ -94,8 +95,9 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
 std::string RecordedResultsTable(const std::vector<FlightResult>& flights) {
   std::string table =
       "| mode | peak slip (°) | below 0.1° for good after (s) | swing over the last 20 s (° peak "
-      "to peak) | verdict | thruster use (level·s) | rudder use (level·s) |\n"
-      "|---|---:|---:|---:|---|---:|---:|\n";
+      "to peak) | verdict | thruster use (level·s) | rudder use (level·s) | rudder as it moved "
+      "(level·s) |\n"
+      "|---|---:|---:|---:|---|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
     const RecordedJudgement& judged = flight.recorded;
     table += fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),

@@ -9,7 +9,8 @@
 namespace fly {
 
 // One row per flight: settling time, how much faster than the flight in Off, the largest slip
-// after the first swing, and the actuator use.
+// after the first swing, and the actuator use: of the thrusters, of the rudder's level as the
+// module set it and of the rudder as it moved.
 std::string ResultsTable(const std::vector<FlightResult>& flights);
 
 // One row per flight judged as the recordings of the simulator's core are: the peak slip, when
