@@ -295,6 +295,44 @@ TEST(TablesTest, SweepTellsWhatIsLeftOfAnUnsettledSwing) {
   EXPECT_NE(table.find("| 0.250 | 4.00 | 40.0 s | 3.00 s |\n"), std::string::npos) << table;
 }
 
+// Judged as the recordings are: the verdict, the peak and the swing in degrees.
+TEST(TablesTest, RecordedFlightsGiveTheRecordingsVerdict) {
+  constexpr double degree = M_PI / 180.0;
+  FlightResult settles = Result(Rcs, std::nullopt);
+  settles.recorded = {-0.78 * degree, 0.0001 * degree, 3.4};
+  FlightResult swings = Result(RudderOnly, std::nullopt);
+  swings.recorded = {-0.454 * degree, 0.285 * degree, 39.6};
+  FlightResult outside = Result(Off, std::nullopt);
+  outside.recorded = {-1.0 * degree, 0.01 * degree, std::nullopt};
+  const std::string table = fly::RecordedResultsTable({settles, swings, outside});
+  EXPECT_NE(
+      table.find("| RCS | -0.780 | 3.40 | 0.000100 | settles in 3.40 s | 1.50 | 0.250 | 0.125 |"),
+      std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| rudder only | -0.454 | 39.6 | 0.285 | keeps swinging, 0.285° peak to "
+                       "peak |"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| off | -1.00 | does not settle | 0.0100 | settles outside 0.1° |"),
+            std::string::npos)
+      << table;
+  const std::string sweep = fly::SweepTable({{0.1, {settles, swings}}}, true);
+  EXPECT_NE(sweep.find("| 0.100 | 10.0 | settles in 3.40 s | keeps swinging, 0.285° peak to "
+                       "peak |\n"),
+            std::string::npos)
+      << sweep;
+}
+
+// Steps as the time acceleration at 60 frames a second that makes them.
+TEST(TablesTest, StepsAreTimeAccelerationAtSixtyFramesASecond) {
+  EXPECT_EQ(fly::StepWords(1.0 / 60), "60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.0166667), "60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.1), "6× at 60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.25), "15× at 60 frames a second");
+  EXPECT_EQ(fly::StepWords(1.0 / 15), "4× at 60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.02), "1.2× at 60 frames a second");
+}
+
 struct NumberCase {
   double value;
   const char* text;

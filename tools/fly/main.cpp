@@ -231,9 +231,14 @@ int Refuse(const std::string& problem, std::initializer_list<fly::OutputFile*> f
 
 std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice& choice) {
   const fly::YawModel& model = settings.model;
+  // Steps of 1/60 s are what a pilot knows as 60 frames a second at normal speed.
+  const std::string words = fly::StepWords(settings.stepLength);
   const std::string steps =
-      fmt::format("in steps of {:.4g} s ({}), the rudder's delay {:.4g} s", settings.stepLength,
-                  fly::StepWords(settings.stepLength), settings.rudderDelay);
+      fmt::format("{}, the rudder's delay {:.4g} s",
+                  words == "60 frames a second"
+                      ? "at " + words
+                      : fmt::format("in steps of {:.4g} s ({})", settings.stepLength, words),
+                  settings.rudderDelay);
   if (settings.recordedSchedule) {
     return fmt::format(
         "DeltaGlider at {:.6g} Pa: {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} "

@@ -58,7 +58,7 @@ std::string Verdict(const RecordedJudgement& judgement) {
 
 std::string StepWords(double stepLength) {
   const double acceleration = stepLength * 60.0;
-  if (std::fabs(acceleration - 1.0) < 1e-6) {
+  if (std::fabs(acceleration - 1.0) < 1e-5) {
     return "60 frames a second";
   }
   return fmt::format("{}× at 60 frames a second", fmt::format("{:.3g}", acceleration));

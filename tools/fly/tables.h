@@ -23,7 +23,8 @@ std::string RecordedResultsTable(const std::vector<FlightResult>& flights);
 std::string SweepTable(const std::vector<SweepRow>& rows, bool recordedJudgement = false);
 
 // A step length as the time acceleration that gives it at 60 frames a second: "60 frames a
-// second" for 1/60 s, "6× at 60 frames a second" for 0.1 s.
+// second" for 1/60 s (and 0.0166667 s, as the rig prints it), "6× at 60 frames a second" for
+// 0.1 s.
 std::string StepWords(double stepLength);
 
 // In degrees, three significant digits.
