@@ -11,10 +11,13 @@ namespace fly {
 enum class Propagation {
   // Integrated finely: the motion as it is, whatever the step's length.
   Exact,
-  // As the simulator's core does it: the yaw acceleration is taken at the start of the step and
-  // held over it, and the heading moves with the slip rate extrapolated from this step's start
-  // and the step before's (a two-step Adams-Bashforth step). Over long steps this lags behind
-  // the motion, which is what makes the rudder modes of a real vessel swing at 0.1 s steps.
+  // As the recordings show the simulator's core doing it: the yaw acceleration is taken at the
+  // start of the step and held over it, and the heading moves with the slip rate extrapolated
+  // from this step's start and the step before's (a two-step Adams-Bashforth step), which fits
+  // the recorded steps of 0.1 s closely. Over long steps this lags behind the motion, and it is
+  // what makes the rudder modes of the real vessel swing at 0.1 s steps. At 0.25 s the core's
+  // heading follows the mean of the step's two rates more nearly, and there this propagation
+  // swings the rudder alone nearly three times as wide as the core.
   HostStep,
 };
 
