@@ -135,14 +135,14 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
             "the rudder's delay, s: it moves toward the level set on it by at most the step's "
             "length over this each step, as the host moves it; 0 moves it at once");
   AddNumber(app, "--frequency", model.naturalFrequency, {0.01, 100.0},
-            "natural frequency of the vessel's slip oscillation, rad/s");
+            "natural frequency of the model vessel's slip oscillation, rad/s");
   AddNumber(app, "--damping", model.dampingRatio, {0.0, 10.0}, "damping ratio of that oscillation");
   AddNumber(app, "--thruster-gain", model.thrusterGain, {0.0, 100.0},
-            "slip acceleration of a yaw thruster group at full level, rad/s²");
+            "the model vessel's slip acceleration of a yaw thruster group at full level, rad/s²");
   AddNumber(app, "--rudder-gain", model.rudderGain, {0.0, 100.0},
-            "slip acceleration of the rudder at full level, rad/s²");
+            "the model vessel's slip acceleration of the rudder at full level, rad/s²");
   AddNumber(app, "--slip", settings.initialSlip, {-1.0, 1.0},
-            "initial slip once the mode is selected, rad");
+            "the model vessel's initial slip once the mode is selected, rad");
   AddNumber(app, "--time", settings.flightTime, {1.0, 3600.0},
             "time flown after the initial slip or the kick, s; the DeltaGlider's default is 40");
   AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
