@@ -53,8 +53,8 @@ DamperMode DrivenMode(bool thrusters, bool rudder) {
   return rudder ? RudderOnly : Off;
 }
 
-// A figure of the recording or the rig, in degrees or seconds; "-" for a settling time where
-// the slip never stays below the band.
+// A settling time of the recording or the rig, in s; "-" where the slip never stays below the
+// band.
 std::string SettleFigure(const std::optional<double>& settleTime) {
   return settleTime ? Number(*settleTime) : "-";
 }

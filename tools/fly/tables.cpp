@@ -61,7 +61,7 @@ std::string StepWords(double stepLength) {
   if (std::fabs(acceleration - 1.0) < 1e-5) {
     return "60 frames a second";
   }
-  return fmt::format("{}× at 60 frames a second", fmt::format("{:.3g}", acceleration));
+  return fmt::format("{:.3g}× at 60 frames a second", acceleration);
 }
 
 std::string Number(double value) {
