@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the plain build, the sanitizer build, the fuzzer for about a minute
-# with a fixed seed, and both Windows builds (x86 and x64) with their checks of the DLL and its
-# scenarios under Wine, each built twice from scratch to compare the bytes. Installs what is
-# missing.
+# Builds and runs every test: the plain build, the flight rig's DeltaGlider against the
+# recordings of the simulator's own core where they are there, the sanitizer build, the fuzzer for
+# about a minute with a fixed seed, and both Windows builds (x86 and x64) with their checks of the
+# DLL and its scenarios under Wine, each built twice from scratch to compare the bytes. Installs
+# what is missing.
 #
 # Each stage's whole output goes to build/logs/STAGE.log; the screen gets one line per stage,
-# the output of what failed, and a summary. The last line counts the stages that passed and
-# failed, and the script fails when any stage did.
+# the output of what failed, and a summary. The last line counts the stages that passed, failed
+# and were skipped (a stage that exits with 77 had nothing to run on: it has not passed), and the
+# script fails when any stage failed.
 set -uo pipefail
 cd "$(dirname "$0")"
 logs=build/logs
@@ -14,6 +16,9 @@ mkdir -p "$logs"
 summary=()
 passed=0
 failed=0
+skipped=0
+# The status with which a stage says it had nothing to run on.
+readonly skip_status=77
 
 # What a stage's log says it ran: ctest's count of tests, or the fuzzer's of inputs.
 counts() {
@@ -55,6 +60,9 @@ stage() {
   local result="passed"
   if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
+  elif [ "$status" -eq "$skip_status" ]; then
+    result="skipped ($(tail -n 1 "$log"))"
+    skipped=$((skipped + 1))
   else
     result="FAILED (exit status $status)"
     failed=$((failed + 1))
@@ -69,6 +77,7 @@ stage() {
 
 stage install-deps scripts/install-deps.sh
 stage linux cmake --workflow --preset linux
+stage recordings scripts/compare-recordings.sh
 stage linux-sanitize cmake --workflow --preset linux-sanitize
 stage fuzz-build cmake --workflow --preset fuzz
 stage fuzz scripts/fuzz.sh 60
@@ -80,5 +89,5 @@ stage reproducible-x64 scripts/check-reproducible.sh windows-x64
 echo
 echo "Summary:"
 printf '  %s\n' "${summary[@]}"
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release package as a pilot receives it.
 
-    package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --slip-plot SVG
-                    --window-drawing SVG --make-zip SCRIPT --source-date SCRIPT --source-date-file FILE
+    package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --drawing SVG...
+                    --make-zip SCRIPT --source-date SCRIPT --source-date-file FILE
                     --source-dir DIR --make-voice SCRIPT SOX FLITE TEXT2WAVE PYTHON
                     --voice FILE ENGINE VOICE STRETCH PHRASE ...
                     --sox PROGRAM --pocketsphinx PROGRAM --grammar JSGF [unittest arguments]
@@ -524,10 +524,10 @@ class Guide(unittest.TestCase):
             with self.subTest(build=build):
                 self.assertIn(f"Yawkeep-{options.version}-{build}.zip", parser.texts)
 
-    def test_guide_shows_the_flight_rigs_plot_and_the_window_drawing(self):
-        for drawing in (options.slip_plot, options.window_drawing):
-            with self.subTest(drawing=os.path.basename(drawing)):
-                with open(drawing, encoding="utf-8") as file:
+    def test_guide_shows_the_flight_rigs_plots_and_the_window_drawing(self):
+        for path in options.drawing:
+            with self.subTest(drawing=os.path.basename(path)):
+                with open(path, encoding="utf-8") as file:
                     plot = file.read()
                 element = plot[plot.index("<svg"):plot.index("</svg>") + len("</svg>")]
                 self.assertIn(element, self.guide_text())
@@ -577,8 +577,7 @@ def main():
     parser.add_argument("--stage", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--host-build", choices=sorted(PE_KINDS), required=True)
-    parser.add_argument("--slip-plot", required=True)
-    parser.add_argument("--window-drawing", required=True)
+    parser.add_argument("--drawing", nargs="+", required=True)
     parser.add_argument("--make-zip", required=True)
     parser.add_argument("--source-date", required=True)
     parser.add_argument("--source-date-file", required=True)

@@ -61,11 +61,19 @@ refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
 # A step longer than the flight would fly a step and plot nothing; one as long is a flight.
 refuses "--step: a step of 10 s is longer than the flight, --time 1" --time 1 --step 10
 refuses "--step: a step of 1.5 s is longer than the flight, --time 1" --time 1 --step 1.5
+# The vessels' own options, the rudder's delay and the recording to compare with.
+refuses "--rudder-delay: 11 is out of range: give a number from 0 to 10" --rudder-delay 11
+refuses "--dynamic-pressure: only the DeltaGlider has one" --dynamic-pressure 0
+refuses "--slip: the model vessel's, not the DeltaGlider's" --vessel deltaglider --slip 0.2
+refuses "--compare: File does not exist: missing.csv" --compare missing.csv
+echo "time,slip" >not-a-recording.csv
+refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
+refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
 run --time 1 --step 1
-[ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "a step as long as the flight was refused: $(cat err)"
+[ $? -eq 0 ] && grep -q "^| RCS |" out || fail "a step as long as the flight was refused: $(cat err)"
 # A figure has three significant digits however small it is, in both tables.
 run --slip 1e-300 --time 2 --sweep
-[ $? -eq 0 ] && grep -q "^| Rcs |" out || fail "--slip 1e-300 was not flown: $(cat err)"
+[ $? -eq 0 ] && grep -q "^| RCS |" out || fail "--slip 1e-300 was not flown: $(cat err)"
 ! grep -E "[0-9]{12}" out || fail "--slip 1e-300 printed figures of a dozen digits and more"
 # Files are opened before the flights: a bad path fails before any table.
 refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
@@ -130,7 +138,7 @@ unchanged tables.txt "kept" "--csv tables.txt >>tables.txt"
 # Standard output and standard error sent to one file share their place in it: the rows, then
 # the tables.
 timeout 20 "$fly" --csv - --time 2 >both.txt 2>&1
-[ $? -eq 0 ] && head -n 1 both.txt | grep -q "^mode," && grep -q "^| Rcs |" both.txt ||
+[ $? -eq 0 ] && head -n 1 both.txt | grep -q "^mode," && grep -q "^| RCS |" both.txt ||
   fail "--csv - >both.txt 2>&1: $(head -c 200 both.txt)"
 # Devices are no files that the two could spoil.
 run --svg /dev/null --csv /dev/null --time 2
@@ -181,9 +189,9 @@ fi
 # "-" sends the rows to standard output, and the tables to the error stream.
 run --csv - --time 2
 [ $? -eq 0 ] || fail "--csv - failed: $(cat err)"
-[ "$(head -n 1 out)" = "mode,time_s,slip_rad,group5,group6,rudder" ] || fail "--csv -: $(head -n 1 out)"
+[ "$(head -n 1 out)" = "mode,time_s,slip_rad,group5,group6,rudder,rudder_position" ] || fail "--csv -: $(head -n 1 out)"
 [ "$(wc -l <out)" -eq $((1 + 4 * 120)) ] || fail "--csv -: $(wc -l <out) lines"
-grep -q "^| Rcs |" err || fail "--csv -: no table on the error stream"
+grep -q "^| RCS |" err || fail "--csv -: no table on the error stream"
 [ ! -e ./- ] || fail "--csv - wrote a file named -"
 run --svg - --time 2
 [ $? -eq 0 ] && head -n 1 out | grep -q "^<?xml" || fail "--svg - wrote no plot to standard output"

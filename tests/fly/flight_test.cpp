@@ -39,9 +39,10 @@ TEST_F(DefaultFlightsTest, EveryDampedModeSettlesFasterThanOff) {
   for (DamperMode mode : {Rcs, RudderOnly, RudderAndRcs}) {
     SCOPED_TRACE(fly::ModeName(mode));
     ASSERT_TRUE(Flight(mode).settleTime.has_value());
-    // Several times faster at 60 steps a second.
+    // Several times faster at 60 steps a second, and with a far smaller swing back: the rudder,
+    // which follows its level at 1 per second, lets the slip swing back by a third of Off's.
     EXPECT_LT(*Flight(mode).settleTime * 3, *off.settleTime);
-    EXPECT_LT(Flight(mode).largestSlipAfterFirstSwing, off.largestSlipAfterFirstSwing / 3);
+    EXPECT_LT(Flight(mode).largestSlipAfterFirstSwing, off.largestSlipAfterFirstSwing / 2);
   }
 }
 
@@ -107,12 +108,15 @@ TEST_F(DefaultFlightsTest, ActuatorUseIsTheIntegralOfTheSamplesLevels) {
     SCOPED_TRACE(fly::ModeName(mode));
     double thrusters = 0.0;
     double rudder = 0.0;
+    double moved = 0.0;
     for (const fly::Sample& sample : Samples(mode)) {
       thrusters += (sample.levels.group5 + sample.levels.group6) * h;
       rudder += std::fabs(sample.levels.rudder) * h;
+      moved += std::fabs(sample.rudder) * h;
     }
     EXPECT_EQ(Flight(mode).thrusterUse, thrusters);
     EXPECT_EQ(Flight(mode).rudderUse, rudder);
+    EXPECT_EQ(Flight(mode).rudderMoved, moved);
   }
 }
 

@@ -1,5 +1,7 @@
 // The pilot's guide tells up to which step length, and so which time acceleration at a few
-// frame rates, each mode still settles the slip. The rig's flights must bear out every row.
+// frame rates, each mode still settles the slip of the model vessel and of the DeltaGlider. The
+// rig's flights, with the rudder at its default rate, must bear out every row.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 
@@ -16,7 +18,8 @@
 namespace {
 
 struct AccelerationRow {
-  std::string mode;
+  std::string vessel;                      // model or deltaglider
+  std::string mode;                        // in the guide's words
   double step;                             // s, the longest step at which the mode settles
   std::vector<std::string> accelerations;  // one cell for each frame rate
 };
@@ -42,7 +45,10 @@ AccelerationTable ReadGuide() {
     table.frameRates.push_back(std::stod(Attribute(header, "data-frames")));
   }
   for (xmlNodePtr row : Select(guide.get(), "//tr[@data-mode]")) {
-    AccelerationRow read{Attribute(row, "data-mode"), std::stod(Attribute(row, "data-step")), {}};
+    AccelerationRow read{Attribute(row, "data-vessel"),
+                         Attribute(row, "data-mode"),
+                         std::stod(Attribute(row, "data-step")),
+                         {}};
     const std::vector<xmlNodePtr> cells = Select(guide.get(), "td", row);
     const std::size_t first = cells.size() - std::min(cells.size(), table.frameRates.size());
     for (std::size_t i = first; i < cells.size(); ++i) {
@@ -56,59 +62,78 @@ AccelerationTable ReadGuide() {
 const fly::FlightResult* Settling(const std::vector<fly::FlightResult>& flights,
                                   const std::string& mode) {
   for (const fly::FlightResult& flight : flights) {
-    if (fly::ModeName(flight.mode) == mode) {
+    if (fly::ModeWords(flight.mode) == mode) {
       return &flight;
     }
   }
   return nullptr;
 }
 
-TEST(GuideTest, HasARowForEveryDampingMode) {
+TEST(GuideTest, HasARowForEveryDampingModeOfEachVessel) {
   const AccelerationTable table = ReadGuide();
   EXPECT_EQ(table.frameRates, (std::vector<double>{20, 30, 60}));
-  std::vector<std::string> modes;
+  std::vector<std::string> rows;
   for (const AccelerationRow& row : table.rows) {
-    modes.push_back(row.mode);
+    rows.push_back(row.vessel + ": " + row.mode);
   }
-  std::sort(modes.begin(), modes.end());
-  EXPECT_EQ(modes, (std::vector<std::string>{"Rcs", "RudderAndRcs", "RudderOnly"}));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"deltaglider: RCS", "deltaglider: rudder and RCS",
+                                            "deltaglider: rudder only", "model: RCS",
+                                            "model: rudder and RCS", "model: rudder only"}));
 }
 
-// Time acceleration is the step length times the frame rate.
+// Time acceleration is the step length times the frame rate, to three digits.
 TEST(GuideTest, AccelerationsAreTheStepTimesTheFrameRate) {
   const AccelerationTable table = ReadGuide();
   for (const AccelerationRow& row : table.rows) {
-    SCOPED_TRACE(row.mode);
+    SCOPED_TRACE(row.vessel + ": " + row.mode);
     ASSERT_EQ(row.accelerations.size(), table.frameRates.size());
     for (std::size_t i = 0; i < table.frameRates.size(); ++i) {
-      EXPECT_EQ(row.accelerations[i], fly::Plain(row.step * table.frameRates[i]) + "×");
+      EXPECT_EQ(row.accelerations[i], fmt::format("{:.3g}×", row.step * table.frameRates[i]));
     }
   }
 }
 
-// At the guide's step the mode settles the slip faster than Off does; at the sweep's next
-// longer step it no longer settles, so the limit is the last step at which it still helps.
+fly::FlightSettings VesselFlight(const std::string& vessel, double stepLength) {
+  fly::FlightSettings settings =
+      vessel == "deltaglider" ? fly::DeltaGliderFlight() : fly::FlightSettings{};
+  settings.stepLength = stepLength;
+  return settings;
+}
+
+// Whether the flight settles: inside the model's band for good, or, for the DeltaGlider, as the
+// recordings judge it.
+bool Settles(const fly::FlightResult& flight, const fly::FlightSettings& settings) {
+  return settings.recordedSchedule ? !flight.recorded.KeepsSwinging()
+                                   : flight.settleTime.has_value();
+}
+
+// At the guide's step the mode settles the slip, on the model vessel faster than Off does; at
+// the sweep's next longer step it no longer settles, so the limit is the last step at which it
+// still helps.
 TEST(GuideTest, EachModeSettlesUpToItsStepAndNotAtTheNextSweptOne) {
   const std::vector<double>& lengths = fly::SweepStepLengths();
   const hostsim::ScratchDirectory scratch;
   for (const AccelerationRow& row : ReadGuide().rows) {
-    SCOPED_TRACE(row.mode);
+    SCOPED_TRACE(row.vessel + ": " + row.mode);
+    // The guide gives a step of 1/15 s as 0.0666667 s.
     const auto at = std::find_if(lengths.begin(), lengths.end(), [&row](double length) {
-      return std::fabs(length - row.step) < 1e-9;
+      return std::fabs(length - row.step) < 1e-6;
     });
     ASSERT_NE(at, lengths.end()) << "not a step length of the sweep: " << row.step;
     ASSERT_NE(at + 1, lengths.end());
-    fly::FlightSettings settings;
-    settings.stepLength = *at;
+    const fly::FlightSettings settings = VesselFlight(row.vessel, *at);
     const std::vector<fly::FlightResult> limit = fly::FlyEveryMode(settings);
-    settings.stepLength = *(at + 1);
-    const std::vector<fly::FlightResult> beyond = fly::FlyEveryMode(settings);
+    const fly::FlightSettings longer = VesselFlight(row.vessel, *(at + 1));
+    const std::vector<fly::FlightResult> beyond = fly::FlyEveryMode(longer);
 
     const fly::FlightResult* atLimit = Settling(limit, row.mode);
     ASSERT_NE(atLimit, nullptr);
-    ASSERT_TRUE(atLimit->settleTime.has_value());
-    EXPECT_LT(*atLimit->settleTime, *Settling(limit, "Off")->settleTime);
-    EXPECT_FALSE(Settling(beyond, row.mode)->settleTime.has_value()) << "at " << *(at + 1) << " s";
+    ASSERT_TRUE(Settles(*atLimit, settings));
+    if (!settings.recordedSchedule) {
+      EXPECT_LT(*atLimit->settleTime, *Settling(limit, "off")->settleTime);
+    }
+    EXPECT_FALSE(Settles(*Settling(beyond, row.mode), longer)) << "at " << *(at + 1) << " s";
   }
 }
 

@@ -80,7 +80,8 @@ TEST(SlipPlotTest, IsWellFormedSvgWithOneCurvePerMode) {
   for (xmlNodePtr curve : curves) {
     modes.insert(Attribute(curve, "data-mode"));
   }
-  EXPECT_EQ(modes, (std::set<std::string>{"Off", "Rcs", "RudderOnly", "RudderAndRcs"}));
+  // In the guide's words.
+  EXPECT_EQ(modes, (std::set<std::string>{"off", "RCS", "rudder only", "rudder and RCS"}));
 }
 
 TEST(SlipPlotTest, CurvesStayOnTheCanvasAndRunForwardInTime) {
@@ -203,7 +204,7 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
   std::istringstream in(ReadFile("samples.csv"));
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
-  EXPECT_EQ(line, "mode,time_s,slip_rad,group5,group6,rudder");
+  EXPECT_EQ(line, "mode,time_s,slip_rad,group5,group6,rudder,rudder_position");
   for (DamperMode mode : fly::FlownModes()) {
     for (const fly::Sample& sample : flytest::DefaultFlights().samples.Of(mode)) {
       ASSERT_TRUE(std::getline(in, line));
@@ -213,13 +214,14 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
       while (std::getline(row, field, ',')) {
         fields.push_back(field);
       }
-      ASSERT_EQ(fields.size(), 6u) << line;
-      ASSERT_EQ(fields[0], fly::ModeName(mode));
+      ASSERT_EQ(fields.size(), 7u) << line;
+      ASSERT_EQ(fields[0], fly::ModeWords(mode));
       ASSERT_EQ(std::stod(fields[1]), sample.time);
       ASSERT_EQ(std::stod(fields[2]), sample.slip);
       ASSERT_EQ(std::stod(fields[3]), sample.levels.group5);
       ASSERT_EQ(std::stod(fields[4]), sample.levels.group6);
       ASSERT_EQ(std::stod(fields[5]), sample.levels.rudder);
+      ASSERT_EQ(std::stod(fields[6]), sample.rudder);
     }
   }
   EXPECT_FALSE(std::getline(in, line));
@@ -262,6 +264,7 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
   result.largestSlipAfterFirstSwing = 0.0123;
   result.thrusterUse = 1.5;
   result.rudderUse = 0.25;
+  result.rudderMoved = 0.125;
   result.residualSwing = 0.0456;
   return result;
 }
@@ -269,26 +272,65 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
 TEST(TablesTest, ResultsCompareEachModeWithOff) {
   const std::string table =
       fly::ResultsTable({Result(Off, 40.0), Result(Rcs, 4.0), Result(RudderOnly, std::nullopt)});
-  EXPECT_NE(table.find("| Off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 |\n"), std::string::npos)
+  EXPECT_NE(table.find("| off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 | 0.125 |\n"),
+            std::string::npos)
       << table;
-  EXPECT_NE(table.find("| Rcs | 4.00 | 10.0× |"), std::string::npos) << table;
-  EXPECT_NE(table.find("| RudderOnly | does not settle | - |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| RCS | 4.00 | 10.0× |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| rudder only | does not settle | - |"), std::string::npos) << table;
 }
 
 TEST(TablesTest, WithoutASettledOffThereIsNoSpeedUp) {
   const std::string table = fly::ResultsTable({Result(Off, std::nullopt), Result(Rcs, 4.0)});
-  EXPECT_NE(table.find("| Rcs | 4.00 | - |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| RCS | 4.00 | - |"), std::string::npos) << table;
 }
 
 TEST(TablesTest, SweepTellsWhatIsLeftOfAnUnsettledSwing) {
   const std::string table = fly::SweepTable({{0.5, {Result(Off, 40.0), Result(Rcs, std::nullopt)}},
                                              {0.25, {Result(Off, 40.0), Result(Rcs, 3.0)}}});
-  EXPECT_NE(table.find("| step (s) | steps per second | Off | Rcs |\n"), std::string::npos)
+  EXPECT_NE(table.find("| step (s) | steps per second | off | RCS |\n"), std::string::npos)
       << table;
   EXPECT_NE(table.find("| 0.500 | 2.00 | 40.0 s | does not settle, ±0.0456 rad |\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("| 0.250 | 4.00 | 40.0 s | 3.00 s |\n"), std::string::npos) << table;
+}
+
+// Judged as the recordings are: the verdict, the peak and the swing in degrees.
+TEST(TablesTest, RecordedFlightsGiveTheRecordingsVerdict) {
+  constexpr double degree = M_PI / 180.0;
+  FlightResult settles = Result(Rcs, std::nullopt);
+  settles.recorded = {-0.78 * degree, 0.0001 * degree, 3.4};
+  FlightResult swings = Result(RudderOnly, std::nullopt);
+  swings.recorded = {-0.454 * degree, 0.285 * degree, 39.6};
+  FlightResult outside = Result(Off, std::nullopt);
+  outside.recorded = {-1.0 * degree, 0.01 * degree, std::nullopt};
+  const std::string table = fly::RecordedResultsTable({settles, swings, outside});
+  EXPECT_NE(
+      table.find("| RCS | -0.780 | 3.40 | 0.000100 | settles in 3.40 s | 1.50 | 0.250 | 0.125 |"),
+      std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| rudder only | -0.454 | 39.6 | 0.285 | keeps swinging, 0.285° peak to "
+                       "peak |"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| off | -1.00 | does not settle | 0.0100 | settles outside 0.1° |"),
+            std::string::npos)
+      << table;
+  const std::string sweep = fly::SweepTable({{0.1, {settles, swings}}}, true);
+  EXPECT_NE(sweep.find("| 0.100 | 10.0 | settles in 3.40 s | keeps swinging, 0.285° peak to "
+                       "peak |\n"),
+            std::string::npos)
+      << sweep;
+}
+
+// Steps as the time acceleration at 60 frames a second that makes them.
+TEST(TablesTest, StepsAreTimeAccelerationAtSixtyFramesASecond) {
+  EXPECT_EQ(fly::StepWords(1.0 / 60), "60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.0166667), "60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.1), "6× at 60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.25), "15× at 60 frames a second");
+  EXPECT_EQ(fly::StepWords(1.0 / 15), "4× at 60 frames a second");
+  EXPECT_EQ(fly::StepWords(0.02), "1.2× at 60 frames a second");
 }
 
 struct NumberCase {

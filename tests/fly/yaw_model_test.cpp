@@ -138,3 +138,23 @@ TEST(YawModelTest, ObserverFollowsTheWholeSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The DeltaGlider is carried through a step as the simulator's core carries it: the slip's
+// acceleration of the step's start held over the step, the slip moved by the slip rate
+// extrapolated from this step's start and the one before, seen once, at the step's end.
+TEST(YawModelTest, AHostStepHoldsTheAccelerationAndExtrapolatesTheSlip) {
+  const YawModel glider = fly::DeltaGlider(fly::kRecordedDynamicPressure);
+  ASSERT_EQ(glider.propagation, fly::Propagation::HostStep);
+  const YawState start{0.01, 0.02, 0.005};
+  const ActuatorLevels levels{0.0, 0.3, -0.2};
+  Times times;
+  const YawState next = fly::Advance(glider, start, levels, 4.0, 0.1, times);
+  EXPECT_DOUBLE_EQ(next.slipRate, 0.02 + 0.1 * fly::SlipAcceleration(glider, start, levels));
+  EXPECT_DOUBLE_EQ(next.slip, 0.01 + 0.1 * (1.5 * 0.02 - 0.5 * 0.005));
+  EXPECT_EQ(next.previousSlipRate, 0.02);
+  EXPECT_EQ(times.times, (std::vector<double>{4.1}));
+}
+
+}  // namespace

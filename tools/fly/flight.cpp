@@ -15,6 +15,7 @@ constexpr int kRightControl = 0xA3;
 constexpr int kF11 = 0x7A;
 // s of simulation time between the pilot's presses: more than the module's hold-off of 0.3 s.
 constexpr double kPressSpacing = 0.5;
+constexpr double kHoldOff = 0.3;  // s, the module's
 // Modified Julian date at simulation time 0, passed on as the host would; the module ignores it.
 constexpr double kStartDate = 55927.0;
 
@@ -110,6 +111,22 @@ const std::vector<DamperMode>& FlownModes() {
   return modes;
 }
 
+const char* ModeWords(DamperMode mode) {
+  switch (mode) {
+    case Unset:
+      return "not chosen";
+    case Rcs:
+      return "RCS";
+    case RudderOnly:
+      return "rudder only";
+    case RudderAndRcs:
+      return "rudder and RCS";
+    case Off:
+      return "off";
+  }
+  return "?";
+}
+
 const char* ModeName(DamperMode mode) {
   switch (mode) {
     case Unset:
@@ -147,37 +164,142 @@ long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& 
   return index;
 }
 
+namespace {
+
+// The vessel in flight: its motion and its rudder's actual position, one host step at a time.
+class VesselInFlight {
+ public:
+  explicit VesselInFlight(const FlightSettings& settings) : settings_(settings) {}
+
+  // The module reads the slip and sets the levels; then the slip rate changes by the kick,
+  // the rudder moves toward its level, and the vessel flies the step with the rudder where it
+  // is and the thrusters at their levels.
+  void Step(double simt, SlipObserver& observer, double slipRateKick = 0.0) {
+    const double h = settings_.stepLength;
+    set_ = StepModule(state_.slip, simt, h);
+    state_.slipRate += slipRateKick;
+    rudder_ = MoveControlSurface(rudder_, set_.rudder, h, settings_.rudderDelay);
+    state_ =
+        Advance(settings_.model, state_, {set_.group5, set_.group6, rudder_}, simt, h, observer);
+  }
+
+  const YawState& State() const { return state_; }
+  YawState& MutableState() { return state_; }
+  const ActuatorLevels& Set() const { return set_; }
+  double Rudder() const { return rudder_; }
+
+ private:
+  const FlightSettings& settings_;
+  YawState state_;
+  ActuatorLevels set_;
+  double rudder_ = 0.0;
+};
+
+// The first step of the flight proper, after the pilot's selection; the vessel flies straight
+// until then.
+long SelectForFlight(const FlightSettings& settings, DamperMode mode, VesselInFlight& vessel) {
+  IgnoreSlip ignore;
+  const HostStep step = [&](double simt) { vessel.Step(simt, ignore); };
+  if (!settings.recordedSchedule) {
+    return SelectMode(mode, settings.stepLength, 0, step);
+  }
+  const std::vector<long> presses = RecordedPresses(mode, settings.stepLength);
+  const long kick = std::max(std::lround(kKickTime / settings.stepLength),
+                             presses.empty() ? 0 : presses.back() + 1);
+  for (long index = 0; index < kick; ++index) {
+    const bool press = std::find(presses.begin(), presses.end(), index) != presses.end();
+    HoldModeChord(press);
+    step(StepTime(index, settings.stepLength));
+    HoldModeChord(false);
+  }
+  return kick;
+}
+
+}  // namespace
+
+RecordedWatch::RecordedWatch(double flightTime, double stepLength)
+    : windowStart_(flightTime - kSwingWindow - stepLength / 2) {}
+
+void RecordedWatch::Take(double time, double slip) {
+  // Written so that a slip that is no number spoils the figures rather than vanishing in them.
+  if (!(std::fabs(slip) <= std::fabs(peakSlip_))) {
+    peakSlip_ = slip;
+  }
+  if (!(std::fabs(slip) < kRecordedBand)) {
+    settledFrom_.reset();
+  } else if (!settledFrom_) {
+    settledFrom_ = time;
+  }
+  if (time >= windowStart_) {
+    lowest_ = std::isnan(slip) ? slip : std::min(lowest_, slip);
+    highest_ = std::max(highest_, slip);
+  }
+}
+
+RecordedJudgement RecordedWatch::Judgement() const {
+  return {peakSlip_, highest_ - lowest_, settledFrom_};
+}
+
+FlightSettings DeltaGliderFlight(double dynamicPressure) {
+  FlightSettings settings;
+  settings.model = DeltaGlider(dynamicPressure);
+  settings.flightTime = kRecordedFlightTime;
+  settings.recordedSchedule = true;
+  settings.vesselName = "DeltaGlider";
+  return settings;
+}
+
+std::vector<long> RecordedPresses(DamperMode mode, double stepLength) {
+  std::vector<long> presses;
+  for (int press = 0; press < PressesFromUnset(mode); ++press) {
+    long index = std::lround(kRecordedPressTimes[press] / stepLength);
+    // Simulation time 0 is where the hold-off starts in a new session.
+    const long earliest = presses.empty() ? 0 : presses.back() + 2;
+    const double after = presses.empty() ? 0.0 : StepTime(presses.back(), stepLength);
+    index = std::max(index, earliest);
+    while (!(StepTime(index, stepLength) - after > kHoldOff)) {
+      ++index;
+    }
+    presses.push_back(index);
+  }
+  return presses;
+}
+
 FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* sink) {
   const double h = settings.stepLength;
   StartSession();
-
-  // The vessel flies straight while the pilot selects the mode.
-  YawState state;
-  IgnoreSlip ignore;
-  const long first = SelectMode(mode, h, 0, [&](double simt) {
-    state = Advance(settings.model, state, StepModule(state.slip, simt, h), simt, h, ignore);
-  });
+  VesselInFlight vessel(settings);
+  const long first = SelectForFlight(settings, mode, vessel);
 
   const double start = StepTime(first, h);
   const long steps = std::max(1L, std::lround(settings.flightTime / h));
-  state = YawState{settings.initialSlip, 0.0};
-  SlipWatch watch(start, StepTime(first + steps, h), state.slip);
+  if (!settings.recordedSchedule) {
+    vessel.MutableState() = YawState{settings.initialSlip, 0.0};
+  }
+  SlipWatch watch(start, StepTime(first + steps, h), vessel.State().slip);
+  RecordedWatch recorded(settings.flightTime, h);
   FlightResult result{mode, std::nullopt};
   for (long k = 0; k < steps; ++k) {
     const double simt = StepTime(first + k, h);
-    const ActuatorLevels levels = StepModule(state.slip, simt, h);
+    const double slip = vessel.State().slip;
+    // The kick comes after the module's work in its step: a rise of the yaw rate is a fall of
+    // the slip rate.
+    vessel.Step(simt, watch, settings.recordedSchedule && k == 0 ? -kKick : 0.0);
+    const ActuatorLevels& levels = vessel.Set();
     if (sink) {
-      sink->Take(mode, Sample{simt - start, state.slip, levels});
+      sink->Take(mode, Sample{simt - start, slip, levels, vessel.Rudder()});
     }
+    recorded.Take(simt - start, slip);
     result.thrusterUse += (levels.group5 + levels.group6) * h;
     result.rudderUse += std::fabs(levels.rudder) * h;
-    state = Advance(settings.model, state, levels, simt, h, watch);
+    result.rudderMoved += std::fabs(vessel.Rudder()) * h;
   }
   opcCloseRenderViewport();
 
   result.settleTime = watch.SettleTime();
   result.largestSlipAfterFirstSwing = watch.LargestAfterSwing();
   result.residualSwing = watch.ResidualSwing();
+  result.recorded = recorded.Judgement();
   return result;
 }
 
@@ -190,8 +312,8 @@ std::vector<FlightResult> FlyEveryMode(const FlightSettings& settings, SampleSin
 }
 
 const std::vector<double>& SweepStepLengths() {
-  static const std::vector<double> lengths = {1.0 / 60, 1.0 / 30, 0.05, 0.1, 0.15, 0.2, 0.25,
-                                              0.3,      0.35,     0.4,  0.5, 0.6,  0.8, 1.0};
+  static const std::vector<double> lengths = {
+      1.0 / 60, 1.0 / 30, 0.05, 1.0 / 15, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.5, 0.6, 0.8, 1.0};
   return lengths;
 }
 

@@ -1,8 +1,10 @@
-// One flight of the model vessel with the real module on the stand-in host: a scripted pilot
-// selects a damper mode with the mode chord, then the vessel is given an initial slip and flown
-// on, and what the slip and the actuators did is measured.
+// One flight of a vessel with the real module on the stand-in host: a scripted pilot selects a
+// damper mode with the mode chord, then the vessel is given an initial slip, or kicked as in the
+// recordings of the simulator's own core, and flown on, and what the slip and the actuators did
+// is measured.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,18 +17,44 @@ namespace fly {
 // The slip counts as settled once it stays inside this band, in rad.
 constexpr double kSettleBand = 0.005;
 
+// The recordings' schedule: the mode chord held for one step at each of these times as often as
+// the mode needs, then a kick of the yaw rate in the step at kKickTime. A positive kick of the
+// yaw rate drives the slip negative.
+constexpr double kRecordedPressTimes[] = {0.5, 1.0, 1.5, 2.0};  // s
+constexpr double kKickTime = 4.0;                               // s
+constexpr double kKick = 3.0 * M_PI / 180.0;                    // rad/s of yaw rate
+constexpr double kRecordedFlightTime = 40.0;                    // s flown from the kick
+// How the recordings judge a flight: the slip counts as settled once it stays below kRecordedBand
+// on every step, and it keeps swinging when its peak to peak over the last kSwingWindow of the
+// flight exceeds kSwingLimit.
+constexpr double kRecordedBand = 0.1 * M_PI / 180.0;  // rad
+constexpr double kSwingLimit = 0.05 * M_PI / 180.0;   // rad
+constexpr double kSwingWindow = 20.0;                 // s
+
+// A flight; by default that of the rig's own model vessel, given an initial slip.
 struct FlightSettings {
   YawModel model;
+  // s, the host's delay of the rudder: it follows the level set on it by at most the step's
+  // length over this per step; 0 moves it at once. By default the host's common value.
+  double rudderDelay = 1.0;
   double stepLength = 1.0 / 60.0;  // s of simulation time per host step
   double initialSlip = 0.1;        // rad, given to the vessel once the mode is selected
   double flightTime = 60.0;        // s flown after that
+  // The recordings' schedule and judgement in place of the initial slip and the settling band.
+  bool recordedSchedule = false;
+  const char* vesselName = "Model vessel";
 };
+
+// The DeltaGlider's flight as the recordings fly it, at this dynamic pressure (Pa), at 60 frames a
+// second.
+FlightSettings DeltaGliderFlight(double dynamicPressure = kRecordedDynamicPressure);
 
 // One host step of the flight.
 struct Sample {
-  double time;            // s since the initial slip was given
+  double time;            // s since the initial slip was given, or since the kick
   double slip;            // rad, the reading that the module took in this step
   ActuatorLevels levels;  // as the module left them after this step
+  double rudder;          // the rudder's actual position, which the vessel flies this step with
 };
 
 // Receives every host step of the flights as they are flown, so that what is written of them
@@ -51,6 +79,34 @@ class SampleSinks : public SampleSink {
   std::vector<SampleSink*> sinks_;
 };
 
+// A flight judged as the recordings of the simulator's core are, from the slip of every step
+// from the initial slip or the kick on.
+struct RecordedJudgement {
+  double peakSlip = 0.0;  // rad, the slip of the largest magnitude, with its sign
+  double swing = 0.0;     // rad, the slip's peak to peak over the last kSwingWindow
+  // s from the initial slip or the kick to the first step after which every step's slip is
+  // inside kRecordedBand; none when the last step's is not.
+  std::optional<double> settleTime;
+  bool KeepsSwinging() const { return !(swing <= kSwingLimit); }
+};
+
+// Judges the slip of every step as the recordings do, as the steps come.
+class RecordedWatch {
+ public:
+  // For a flight of this length, in steps of this length, from the initial slip or the kick.
+  RecordedWatch(double flightTime, double stepLength);
+  // The slip read in the step at this time since the initial slip or the kick.
+  void Take(double time, double slip);
+  RecordedJudgement Judgement() const;
+
+ private:
+  double windowStart_;
+  double peakSlip_ = 0.0;
+  std::optional<double> settledFrom_;
+  double lowest_ = INFINITY;
+  double highest_ = -INFINITY;
+};
+
 // What a flight's table rows need, measured as the flight goes.
 struct FlightResult {
   DamperMode mode;
@@ -64,11 +120,18 @@ struct FlightResult {
   double residualSwing = 0.0;
   double thrusterUse = 0.0;  // the time integral of both groups' levels, in level·s
   double rudderUse = 0.0;    // the time integral of the rudder level's magnitude, in level·s
+  // The time integral of the rudder's actual position's magnitude, in level·s: less than its
+  // level's where the rudder runs behind a level that reverses faster than it can follow.
+  double rudderMoved = 0.0;
+  RecordedJudgement recorded = {};
 };
 
 // The modes that a flight can select: the three driving modes and Off, the undamped reference.
 const std::vector<DamperMode>& FlownModes();
+// The mode's name in the module's code: Rcs, RudderOnly.
 const char* ModeName(DamperMode mode);
+// The mode as the pilot's guide names it: RCS, rudder only, rudder and RCS, off.
+const char* ModeWords(DamperMode mode);
 
 // One host step at simulation time simt, with the keys as the pilot left them.
 using HostStep = std::function<void(double simt)>;
@@ -82,9 +145,14 @@ double StepTime(long index, double stepLength);
 // hold-off of simulation time apart. Returns the index of the first step after the last press.
 long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& step);
 
+// The indices of the steps in which the recordings' pilot holds the mode chord to reach the mode
+// from Unset: the steps nearest each of kRecordedPressTimes, each at least two steps and more
+// than the module's hold-off after the one before, so that even long steps see every press.
+std::vector<long> RecordedPresses(DamperMode mode, double stepLength);
+
 // A fresh load of the module, a fresh world with the model vessel in focus, one simulation
-// session: the selection, the initial slip and the flight, each step of which goes to the sink
-// when there is one.
+// session: the selection, the initial slip or the kick, and the flight, each step of which goes
+// to the sink when there is one.
 FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* sink = nullptr);
 
 // One flight in each of the flown modes, in their order.
@@ -96,7 +164,8 @@ struct SweepRow {
   std::vector<FlightResult> flights;
 };
 
-// Step lengths from 60 steps a second to one, closer together where the damper gives out.
+// Step lengths from 60 steps a second to one, closer together where the damper gives out and
+// where the rudder modes do under the rudder's rate limit.
 const std::vector<double>& SweepStepLengths();
 // Every mode flown at each of those step lengths, the rest of the settings unchanged.
 std::vector<SweepRow> Sweep(const FlightSettings& settings);

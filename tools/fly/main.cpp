@@ -1,5 +1,6 @@
-// yawkeep-fly: flies a model vessel with the real module on the stand-in host, once in every
-// mode, and prints how well and how fast the damper settles the slip.
+// yawkeep-fly: flies a model vessel, or the DeltaGlider fitted to flights in the simulator's own
+// core, with the real module on the stand-in host, once in every mode, and prints how well and
+// how fast the damper settles the slip; or flies one of those recorded flights and compares.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@
 #include "hostsim/scratch_directory.h"
 #include "numbers.h"
 #include "output_file.h"
+#include "recording.h"
 #include "samples_csv.h"
 #include "slip_plot.h"
 #include "sound/sound_log.h"
@@ -31,12 +33,25 @@ namespace {
 constexpr int kRefused = 2;
 // The status of a run whose outputs could not be written in full.
 constexpr int kNotWritten = 1;
+// The status of a comparison whose verdict differs from the recording's.
+constexpr int kVerdictDiffers = 3;
 
 struct Outputs {
   std::string svg;
   std::string csv;
   bool sweep = false;
+  std::string compare;
 };
+
+// The vessel flown, and what of the flight the options chose.
+struct VesselChoice {
+  std::string vessel = "model";
+  double dynamicPressure = fly::kRecordedDynamicPressure;
+};
+
+// The model vessel's own options, which the DeltaGlider refuses.
+constexpr const char* kModelOptions[] = {"--frequency", "--damping", "--thruster-gain",
+                                         "--rudder-gain", "--slip"};
 
 // The ranges keep every flight finite and its integration stable: the substep shrinks with the
 // natural frequency, and damping ratios up to 10 stay far inside what it can follow.
@@ -62,19 +77,74 @@ void AddPath(CLI::App& app, const std::string& name, std::string& path,
   app.add_option(name, path, description)->check(named)->type_name("FILE");
 }
 
-void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) {
+// Settles the flight once the options are read: the DeltaGlider's, with the steps, the time and
+// the rudder's delay as given; or the model vessel's, which has no dynamic pressure.
+void ChooseVessel(const CLI::App& app, const VesselChoice& choice, fly::FlightSettings& settings,
+                  const Outputs& outputs) {
+  if (!outputs.compare.empty() && choice.vessel == "model" && app.count("--vessel") > 0) {
+    throw CLI::ValidationError("--vessel", "--compare flies the DeltaGlider");
+  }
+  const bool glider = choice.vessel == "deltaglider" || !outputs.compare.empty();
+  if (!glider) {
+    if (app.count("--dynamic-pressure") > 0) {
+      throw CLI::ValidationError("--dynamic-pressure",
+                                 "only the DeltaGlider has one: add "
+                                 "--vessel deltaglider");
+    }
+    return;
+  }
+  for (const char* option : kModelOptions) {
+    if (app.count(option) > 0) {
+      throw CLI::ValidationError(option, "the model vessel's, not the DeltaGlider's");
+    }
+  }
+  if (!outputs.compare.empty()) {
+    for (const char* option : {"--step", "--time", "--sweep", "--svg", "--csv"}) {
+      if (app.count(option) > 0) {
+        throw CLI::ValidationError(option,
+                                   "--compare flies the recording's steps and prints "
+                                   "the figures only");
+      }
+    }
+  }
+  fly::FlightSettings flight = fly::DeltaGliderFlight(choice.dynamicPressure);
+  flight.rudderDelay = settings.rudderDelay;
+  if (app.count("--step") > 0) {
+    flight.stepLength = settings.stepLength;
+  }
+  if (app.count("--time") > 0) {
+    flight.flightTime = settings.flightTime;
+  }
+  settings = flight;
+}
+
+void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
+                VesselChoice& choice) {
   fly::YawModel& model = settings.model;
+  app.add_option("--vessel", choice.vessel,
+                 "model: the rig's own model vessel, given an initial slip; deltaglider: the "
+                 "DeltaGlider fitted to flights in the simulator's core, flown on their schedule "
+                 "(the mode chord at 0.5, 1.0, 1.5 and 2.0 s, a yaw-rate kick of 3 deg/s at 4 s) "
+                 "and judged as they are")
+      ->check(CLI::IsMember({"model", "deltaglider"}))
+      ->default_str("model");
+  AddNumber(app, "--dynamic-pressure", choice.dynamicPressure, {0.0, 1e6},
+            "the DeltaGlider's dynamic pressure, Pa: the default is the recordings' flight, "
+            "570 m/s at 14.7 km; at 0, in space, only the thrusters and the vessel's inertia act");
+  AddNumber(app, "--rudder-delay", settings.rudderDelay, {0.0, 10.0},
+            "the rudder's delay, s: it moves toward the level set on it by at most the step's "
+            "length over this each step, as the host moves it; 0 moves it at once");
   AddNumber(app, "--frequency", model.naturalFrequency, {0.01, 100.0},
-            "natural frequency of the vessel's slip oscillation, rad/s");
+            "natural frequency of the model vessel's slip oscillation, rad/s");
   AddNumber(app, "--damping", model.dampingRatio, {0.0, 10.0}, "damping ratio of that oscillation");
   AddNumber(app, "--thruster-gain", model.thrusterGain, {0.0, 100.0},
-            "slip acceleration of a yaw thruster group at full level, rad/s²");
+            "the model vessel's slip acceleration of a yaw thruster group at full level, rad/s²");
   AddNumber(app, "--rudder-gain", model.rudderGain, {0.0, 100.0},
-            "slip acceleration of the rudder at full level, rad/s²");
+            "the model vessel's slip acceleration of the rudder at full level, rad/s²");
   AddNumber(app, "--slip", settings.initialSlip, {-1.0, 1.0},
-            "initial slip once the mode is selected, rad");
+            "the model vessel's initial slip once the mode is selected, rad");
   AddNumber(app, "--time", settings.flightTime, {1.0, 3600.0},
-            "time flown after the initial slip, s");
+            "time flown after the initial slip or the kick, s; the DeltaGlider's default is 40");
   AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
             "ten-fold time acceleration; at most the time flown");
@@ -85,8 +155,15 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs) 
           "write the plot of slip against time to this file, - for standard output");
   AddPath(app, "--csv", outputs.csv,
           "write every step's slip and levels to this file, - for standard output");
+  app.add_option("--compare", outputs.compare,
+                 "fly the DeltaGlider in the mode, steps and schedule of this recording of the "
+                 "simulator's core and print its figures beside the recording's; exits with 3 "
+                 "when the verdicts differ")
+      ->check(CLI::ExistingFile)
+      ->type_name("RECORDING.csv");
   // A step longer than the flight would fly that one step and plot nothing of it.
-  app.callback([&settings] {
+  app.callback([&app, &settings, &outputs, &choice] {
+    ChooseVessel(app, choice, settings, outputs);
     if (settings.stepLength > settings.flightTime) {
       throw CLI::ValidationError(
           "--step", fmt::format("a step of {} s is longer than the flight, --time {}",
@@ -152,14 +229,31 @@ int Refuse(const std::string& problem, std::initializer_list<fly::OutputFile*> f
   return kRefused;
 }
 
-std::string SettingsLine(const fly::FlightSettings& settings) {
+std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice& choice) {
   const fly::YawModel& model = settings.model;
+  // Steps of 1/60 s are what a pilot knows as 60 frames a second at normal speed.
+  const std::string words = fly::StepWords(settings.stepLength);
+  const std::string steps =
+      fmt::format("{}, the rudder's delay {:.4g} s",
+                  words == "60 frames a second"
+                      ? "at " + words
+                      : fmt::format("in steps of {:.4g} s ({})", settings.stepLength, words),
+                  settings.rudderDelay);
+  if (settings.recordedSchedule) {
+    return fmt::format(
+        "DeltaGlider at {:.6g} Pa: {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} "
+        "rad/s², rudder gain {:.4g} rad/s². Kicked by 3 deg/s of yaw rate at 4 s, {:.4g} s "
+        "flown from the kick {}. Judged as the recordings are: it keeps swinging when the slip's "
+        "peak to peak over the last 20 s exceeds 0.05°.\n",
+        choice.dynamicPressure, model.naturalFrequency, model.dampingRatio, model.thrusterGain,
+        model.rudderGain, settings.flightTime, steps);
+  }
   return fmt::format(
       "Model vessel: {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} rad/s², rudder gain "
-      "{:.4g} rad/s². Initial slip {:.4g} rad, {:.4g} s flown in steps of {:.4g} s. Settled: "
-      "inside ±{} rad for good.\n",
+      "{:.4g} rad/s². Initial slip {:.4g} rad, {:.4g} s flown {}. Settled: inside ±{} rad for "
+      "good.\n",
       model.naturalFrequency, model.dampingRatio, model.thrusterGain, model.rudderGain,
-      settings.initialSlip, settings.flightTime, settings.stepLength, fly::kSettleBand);
+      settings.initialSlip, settings.flightTime, steps, fly::kSettleBand);
 }
 
 // An interrupted run, or one whose reader of standard output went away, leaves no scratch
@@ -198,21 +292,56 @@ void KeepScratchOnSignal() {
   }
 }
 
+// Flies the recording's flight and prints the two sets of figures; the status tells whether the
+// verdicts agree.
+int Compare(const std::string& path, const fly::FlightSettings& glider,
+            const VesselChoice& choice) {
+  fly::Recording recording;
+  const std::string problem = fly::ReadRecording(path, recording);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "yawkeep-fly: %s\n", problem.c_str());
+    return kRefused;
+  }
+  std::optional<hostsim::ScratchDirectory> scratch;
+  const std::string scratchProblem = MakeScratchDirectory(scratch);
+  if (!scratchProblem.empty()) {
+    return Refuse(scratchProblem, {});
+  }
+  RemoveOnSignal(*scratch);
+  const fly::FlightSettings settings = fly::RecordedFlight(recording, glider);
+  const fly::FlightResult rig = fly::Fly(settings, recording.mode);
+  KeepScratchOnSignal();
+  scratch.reset();
+  std::printf("Recording %s: %s, %ld rows in steps of %s s.\n%s\n%s", path.c_str(),
+              fly::ModeWords(recording.mode), recording.rows,
+              fly::Plain(recording.stepLength).c_str(), SettingsLine(settings, choice).c_str(),
+              fly::ComparisonTable(recording, rig).c_str());
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "yawkeep-fly: cannot write the comparison on standard output\n");
+    return kNotWritten;
+  }
+  return recording.judgement.KeepsSwinging() == rig.recorded.KeepsSwinging() ? 0 : kVerdictDiffers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fly::FlightSettings settings;
   Outputs outputs;
+  VesselChoice choice;
   CLI::App app{
-      "Flies a model vessel with the Yawkeep damper on the stand-in host, once in every mode, "
-      "and prints how fast each settles the slip."};
-  AddOptions(app, settings, outputs);
+      "Flies a model vessel or the DeltaGlider with the Yawkeep damper on the stand-in host, once "
+      "in every mode, and prints how fast each settles the slip."};
+  AddOptions(app, settings, outputs, choice);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // CLI11 gives each of its refusals a code of its own; a caller sees one status for every
     // refusal, and help is none.
     return app.exit(error) == 0 ? 0 : kRefused;
+  }
+  if (!outputs.compare.empty()) {
+    return Compare(outputs.compare, settings, choice);
   }
   if (outputs.svg == "-" && outputs.csv == "-") {
     return Refuse("--svg and --csv cannot both go to standard output", {});
@@ -281,9 +410,11 @@ int main(int argc, char** argv) {
   // Standard output holds nothing but a file sent there; the tables then go to the error stream.
   const bool outputTaken = (svg && svg->IsStandardOutput()) || (csv && csv->IsStandardOutput());
   std::FILE* report = outputTaken ? stderr : stdout;
-  std::fputs((SettingsLine(settings) + "\n" + fly::ResultsTable(flights)).c_str(), report);
+  const std::string results =
+      settings.recordedSchedule ? fly::RecordedResultsTable(flights) : fly::ResultsTable(flights);
+  std::fputs((SettingsLine(settings, choice) + "\n" + results).c_str(), report);
   if (outputs.sweep) {
-    std::fputs(("\n" + fly::SweepTable(sweep)).c_str(), report);
+    std::fputs(("\n" + fly::SweepTable(sweep, settings.recordedSchedule)).c_str(), report);
   }
   return 0;
 }

@@ -7,8 +7,10 @@
 
 namespace fly {
 
-// Columns: mode, time since the initial slip (s), the slip the module read (rad), and the
-// levels it left on group 5, group 6 and the rudder. The header row is written at once.
+// Columns: the mode as the guide names it, time since the initial slip or the kick (s), the slip
+// the module read (rad), the levels it left on group 5, group 6 and the rudder, and the rudder's
+// actual position, which follows its level at the host's rate. The header row is written at
+// once.
 class SamplesCsv : public SampleSink {
  public:
   explicit SamplesCsv(OutputFile& file);

@@ -61,13 +61,18 @@ struct Axes {
   double Y(double slip) const { return kTop + (kBottom - kTop) * (slipMax - slip) / (2 * slipMax); }
 };
 
-Axes AxesFor(const SlipCurves& curves) {
-  const double largest = std::max(kSettleBand, curves.LargestSlip());
+// rad, the band that a flight counts as settled in: the settling band, or the recordings'.
+double Band(const FlightSettings& settings) {
+  return settings.recordedSchedule ? kRecordedBand : kSettleBand;
+}
+
+Axes AxesFor(const SlipCurves& curves, double band) {
+  const double largest = std::max(band, curves.LargestSlip());
   const double spacing = TickSpacing(largest, 4);
   return Axes{curves.FlightTime(), spacing * std::ceil(largest * 1.05 / spacing)};
 }
 
-std::string Grid(const Axes& axes) {
+std::string Grid(const Axes& axes, double band) {
   std::string svg;
   const double timeSpacing = TickSpacing(axes.timeEnd, 10);
   for (int tick = 0; tick * timeSpacing <= axes.timeEnd * (1 + 1e-9); ++tick) {
@@ -87,7 +92,7 @@ std::string Grid(const Axes& axes) {
         tick == 0 ? "zero" : "grid", kLeft, axes.Y(slip), kRight, kLeft - 8, axes.Y(slip) + 4,
         TickLabel(slip, slipSpacing));
   }
-  for (double edge : {-kSettleBand, kSettleBand}) {
+  for (double edge : {-band, band}) {
     svg += fmt::format("<line class=\"band\" x1=\"{}\" y1=\"{:.2f}\" x2=\"{}\" y2=\"{:.2f}\"/>\n",
                        kLeft, axes.Y(edge), kRight, axes.Y(edge));
   }
@@ -104,7 +109,7 @@ std::string Curve(DamperMode mode, const SlipCurves& curves, const Axes& axes) {
   }
   return fmt::format(
       "<polyline class=\"curve\" data-mode=\"{}\" stroke=\"{}\" fill=\"none\" points=\"{}\"/>\n",
-      ModeName(mode), ModeColour(mode), coordinates);
+      ModeWords(mode), ModeColour(mode), coordinates);
 }
 
 std::string LegendEntry(int row, const char* colour, const std::string& label, bool dashed) {
@@ -116,18 +121,38 @@ std::string LegendEntry(int row, const char* colour, const std::string& label, b
       y + 4, label);
 }
 
-std::string Legend(const std::vector<FlightResult>& flights) {
+// Whether and when the flight settles, by the settling band or as the recordings judge it.
+std::string SettlesLabel(const FlightResult& flight, bool recordedJudgement) {
+  const std::optional<double> settleTime =
+      recordedJudgement
+          ? (flight.recorded.KeepsSwinging() ? std::nullopt : flight.recorded.settleTime)
+          : flight.settleTime;
+  if (settleTime) {
+    return fmt::format("settles in {} s", Number(*settleTime));
+  }
+  return recordedJudgement ? "keeps swinging" : "does not settle";
+}
+
+std::string Legend(const std::vector<FlightResult>& flights, const FlightSettings& settings) {
   std::string svg;
   int row = 0;
   for (const FlightResult& flight : flights) {
-    const std::string settles = flight.settleTime
-                                    ? fmt::format("settles in {} s", Number(*flight.settleTime))
-                                    : std::string("does not settle");
     svg += LegendEntry(row++, ModeColour(flight.mode),
-                       fmt::format("{}: {}", ModeName(flight.mode), settles), false);
+                       fmt::format("{}: {}", ModeWords(flight.mode),
+                                   SettlesLabel(flight, settings.recordedSchedule)),
+                       false);
   }
-  svg += LegendEntry(row, "#999999", fmt::format("band ±{} rad", kSettleBand), true);
+  const std::string band =
+      settings.recordedSchedule ? "band ±0.1°" : fmt::format("band ±{} rad", kSettleBand);
+  svg += LegendEntry(row, "#999999", band, true);
   return svg;
+}
+
+// What the flight starts from, in the title and on the time axis.
+std::string Disturbance(const FlightSettings& settings) {
+  return settings.recordedSchedule
+             ? "a yaw-rate kick of 3°/s"
+             : fmt::format("an initial slip of {:.4g} rad", settings.initialSlip);
 }
 
 }  // namespace
@@ -191,7 +216,7 @@ std::vector<PlotPoint> SlipCurves::Curve(DamperMode mode) const {
 
 std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const SlipCurves& curves,
                         const FlightSettings& settings) {
-  const Axes axes = AxesFor(curves);
+  const Axes axes = AxesFor(curves, Band(settings));
   std::string svg = fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
@@ -199,22 +224,23 @@ std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const SlipCurv
       "<style>.grid{{stroke:#e4e4e4}} .zero{{stroke:#888888}} "
       ".band{{stroke:#999999;stroke-dasharray:4 3}} .curve{{stroke-width:1.5}}</style>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      "<text x=\"{2}\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">Slip angle after an "
-      "initial slip of {3:.4g} rad, host steps of {4:.4g} s</text>\n",
-      kWidth, kHeight, (kLeft + kRight) / 2, settings.initialSlip, settings.stepLength);
-  svg += Grid(axes);
+      "<text x=\"{2}\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">{3}: slip angle after "
+      "{4}, {5}</text>\n",
+      kWidth, kHeight, (kLeft + kRight) / 2, settings.vesselName, Disturbance(settings),
+      StepWords(settings.stepLength));
+  svg += Grid(axes, Band(settings));
   for (const FlightResult& flight : flights) {
     svg += Curve(flight.mode, curves, axes);
   }
   svg += fmt::format(
       "<rect x=\"{0}\" y=\"{1}\" width=\"{2}\" height=\"{3}\" fill=\"none\" stroke=\"#333333\"/>\n"
-      "<text x=\"{4}\" y=\"{5}\" text-anchor=\"middle\">simulation time after the initial slip "
+      "<text x=\"{4}\" y=\"{5}\" text-anchor=\"middle\">simulation time after {7} "
       "(s)</text>\n"
       "<text transform=\"translate(22 {6}) rotate(-90)\" text-anchor=\"middle\">slip angle "
       "(rad)</text>\n",
       kLeft, kTop, kRight - kLeft, kBottom - kTop, (kLeft + kRight) / 2, kBottom + 44,
-      (kTop + kBottom) / 2);
-  svg += Legend(flights);
+      (kTop + kBottom) / 2, settings.recordedSchedule ? "the kick" : "the initial slip");
+  svg += Legend(flights, settings);
   svg += "</svg>\n";
   return svg;
 }

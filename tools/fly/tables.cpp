@@ -14,8 +14,8 @@ const FlightResult* FlightIn(const std::vector<FlightResult>& flights, DamperMod
   return it != flights.end() ? &*it : nullptr;
 }
 
-std::string SettleCell(const FlightResult& flight) {
-  return flight.settleTime ? Number(*flight.settleTime) : "does not settle";
+std::string SettleCell(const std::optional<double>& settleTime) {
+  return settleTime ? Number(*settleTime) : "does not settle";
 }
 
 // How many times faster than the undamped reference; blank without a reference to compare to.
@@ -27,14 +27,42 @@ std::string SpeedUpCell(const FlightResult& flight, const FlightResult* referenc
 }
 
 // Settling time, or how large the slip still swings at the end of a flight that does not settle.
-std::string SweepCell(const FlightResult& flight) {
+std::string SweepCell(const FlightResult& flight, bool recordedJudgement) {
+  if (recordedJudgement) {
+    return Verdict(flight.recorded);
+  }
   if (flight.settleTime) {
     return Number(*flight.settleTime) + " s";
   }
   return "does not settle, ±" + Number(flight.residualSwing) + " rad";
 }
 
+std::string UseCells(const FlightResult& flight) {
+  return fmt::format("{} | {} | {}", Number(flight.thrusterUse), Number(flight.rudderUse),
+                     Number(flight.rudderMoved));
+}
+
 }  // namespace
+
+std::string Degrees(double radians) { return Number(radians * 180.0 / M_PI); }
+
+std::string Verdict(const RecordedJudgement& judgement) {
+  if (judgement.KeepsSwinging()) {
+    return "keeps swinging, " + Degrees(judgement.swing) + "° peak to peak";
+  }
+  if (!judgement.settleTime) {
+    return "settles outside 0.1°";
+  }
+  return "settles in " + Number(*judgement.settleTime) + " s";
+}
+
+std::string StepWords(double stepLength) {
+  const double acceleration = stepLength * 60.0;
+  if (std::fabs(acceleration - 1.0) < 1e-5) {
+    return "60 frames a second";
+  }
+  return fmt::format("{:.3g}× at 60 frames a second", acceleration);
+}
 
 std::string Number(double value) {
   if (value == 0.0 || !std::isfinite(value)) {
@@ -54,32 +82,46 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
   const FlightResult* reference = FlightIn(flights, Off);
   std::string table =
       "| mode | settles in (s) | faster than Off | largest slip after the first swing (rad) | "
-      "thruster use (level·s) | rudder use (level·s) |\n"
-      "|---|---:|---:|---:|---:|---:|\n";
+      "thruster use (level·s) | rudder use (level·s) | rudder as it moved (level·s) |\n"
+      "|---|---:|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
-    table +=
-        fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeName(flight.mode), SettleCell(flight),
-                    SpeedUpCell(flight, reference), Number(flight.largestSlipAfterFirstSwing),
-                    Number(flight.thrusterUse), Number(flight.rudderUse));
+    table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
+                         SettleCell(flight.settleTime), SpeedUpCell(flight, reference),
+                         Number(flight.largestSlipAfterFirstSwing), UseCells(flight));
   }
   return table;
 }
 
-std::string SweepTable(const std::vector<SweepRow>& rows) {
+std::string RecordedResultsTable(const std::vector<FlightResult>& flights) {
+  std::string table =
+      "| mode | peak slip (°) | below 0.1° for good after (s) | swing over the last 20 s (° peak "
+      "to peak) | verdict | thruster use (level·s) | rudder use (level·s) | rudder as it moved "
+      "(level·s) |\n"
+      "|---|---:|---:|---:|---|---:|---:|---:|\n";
+  for (const FlightResult& flight : flights) {
+    const RecordedJudgement& judged = flight.recorded;
+    table += fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
+                         Degrees(judged.peakSlip), SettleCell(judged.settleTime),
+                         Degrees(judged.swing), Verdict(judged), UseCells(flight));
+  }
+  return table;
+}
+
+std::string SweepTable(const std::vector<SweepRow>& rows, bool recordedJudgement) {
   if (rows.empty()) {
     return "";
   }
   std::string header = "| step (s) | steps per second |";
   std::string rule = "|---:|---:|";
   for (const FlightResult& flight : rows.front().flights) {
-    header += fmt::format(" {} |", ModeName(flight.mode));
+    header += fmt::format(" {} |", ModeWords(flight.mode));
     rule += "---|";
   }
   std::string table = header + "\n" + rule + "\n";
   for (const SweepRow& row : rows) {
     table += fmt::format("| {} | {} |", Number(row.stepLength), Number(1.0 / row.stepLength));
     for (const FlightResult& flight : row.flights) {
-      table += " " + SweepCell(flight) + " |";
+      table += " " + SweepCell(flight, recordedJudgement) + " |";
     }
     table += "\n";
   }

@@ -9,11 +9,29 @@
 namespace fly {
 
 // One row per flight: settling time, how much faster than the flight in Off, the largest slip
-// after the first swing, and the actuator use.
+// after the first swing, and the actuator use: of the thrusters, of the rudder's level as the
+// module set it and of the rudder as it moved.
 std::string ResultsTable(const std::vector<FlightResult>& flights);
 
-// One row per step length, one column per mode: the settling time, or that it does not settle.
-std::string SweepTable(const std::vector<SweepRow>& rows);
+// One row per flight judged as the recordings of the simulator's core are: the peak slip, when
+// the slip stays below 0.1° for good, its swing over the last 20 s and the verdict, and the
+// actuator use.
+std::string RecordedResultsTable(const std::vector<FlightResult>& flights);
+
+// One row per step length, one column per mode: the settling time, or that it does not settle,
+// judged by the settling band or, for recordedJudgement, as the recordings are.
+std::string SweepTable(const std::vector<SweepRow>& rows, bool recordedJudgement = false);
+
+// A step length as the time acceleration that gives it at 60 frames a second: "60 frames a
+// second" for 1/60 s (and 0.0166667 s, as the rig prints it), "6× at 60 frames a second" for
+// 0.1 s.
+std::string StepWords(double stepLength);
+
+// In degrees, three significant digits.
+std::string Degrees(double radians);
+
+// The recordings' verdict: "settles in 3.30 s", or "keeps swinging, 0.285° peak to peak".
+std::string Verdict(const RecordedJudgement& judgement);
 
 // A number with three significant digits: 0.0167, 39.9, 1230; with an exponent below 0.0001 and
 // from 100000 on, 1.00e-300.

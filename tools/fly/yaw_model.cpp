@@ -22,7 +22,8 @@ constexpr double kNegligible = 1e-200;
 double ZeroIfNegligible(double value) { return std::fabs(value) < kNegligible ? 0.0 : value; }
 
 YawState AtRestIfNegligible(const YawState& state) {
-  return {ZeroIfNegligible(state.slip), ZeroIfNegligible(state.slipRate)};
+  return {ZeroIfNegligible(state.slip), ZeroIfNegligible(state.slipRate),
+          ZeroIfNegligible(state.previousSlipRate)};
 }
 
 YawState Derivative(const YawModel& model, const YawState& state, const ActuatorLevels& levels) {
@@ -30,7 +31,8 @@ YawState Derivative(const YawModel& model, const YawState& state, const Actuator
 }
 
 YawState Offset(const YawState& state, const YawState& derivative, double dt) {
-  return {state.slip + derivative.slip * dt, state.slipRate + derivative.slipRate * dt};
+  return {state.slip + derivative.slip * dt, state.slipRate + derivative.slipRate * dt,
+          state.previousSlipRate};
 }
 
 YawState RungeKuttaStep(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
@@ -39,10 +41,27 @@ YawState RungeKuttaStep(const YawModel& model, const YawState& state, const Actu
   const YawState k2 = Derivative(model, Offset(state, k1, dt / 2), levels);
   const YawState k3 = Derivative(model, Offset(state, k2, dt / 2), levels);
   const YawState k4 = Derivative(model, Offset(state, k3, dt), levels);
-  return {
-      state.slip + dt / 6 * (k1.slip + 2 * k2.slip + 2 * k3.slip + k4.slip),
-      state.slipRate + dt / 6 * (k1.slipRate + 2 * k2.slipRate + 2 * k3.slipRate + k4.slipRate)};
+  return {state.slip + dt / 6 * (k1.slip + 2 * k2.slip + 2 * k3.slip + k4.slip),
+          state.slipRate + dt / 6 * (k1.slipRate + 2 * k2.slipRate + 2 * k3.slipRate + k4.slipRate),
+          state.previousSlipRate};
 }
+
+YawState HostStep(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
+                  double h) {
+  const double acceleration = SlipAcceleration(model, state, levels);
+  return {state.slip + h * (1.5 * state.slipRate - 0.5 * state.previousSlipRate),
+          state.slipRate + h * acceleration, state.slipRate};
+}
+
+// The DeltaGlider's yaw motion at the recordings' dynamic pressure, fitted by least squares to
+// the yaw acceleration of every 0.02 s step of the recordings after the kick, against the slip,
+// the yaw rate, the rudder's actual position in the step and the yaw groups' levels. The thruster
+// term is 30 kN·m over 22.1 m² per unit mass of some 26 t; the rudder's is what 0.8 m² of lift
+// slope 1.7 at 7.2 m gives at that dynamic pressure, within a few per cent.
+constexpr double kGliderStiffness = 1.5856;       // 1/s², the slip's restoring term
+constexpr double kGliderDamping = 1.6317;         // 1/s, the slip rate's damping term
+constexpr double kGliderRudderGain = 0.602099;    // rad/s² at full level (34.50 deg/s²)
+constexpr double kGliderThrusterGain = 0.052773;  // rad/s² at full level (3.024 deg/s²)
 
 }  // namespace
 
@@ -58,8 +77,33 @@ double SlipAcceleration(const YawModel& model, const YawState& state,
   return restoring + damping + thrusters + rudder;
 }
 
+YawModel DeltaGlider(double dynamicPressure) {
+  const double scale = dynamicPressure / kRecordedDynamicPressure;
+  YawModel model;
+  model.naturalFrequency = std::sqrt(kGliderStiffness * scale);
+  model.dampingRatio =
+      model.naturalFrequency > 0.0 ? kGliderDamping * scale / (2.0 * model.naturalFrequency) : 0.0;
+  model.thrusterGain = kGliderThrusterGain;
+  model.rudderGain = kGliderRudderGain * scale;
+  model.propagation = Propagation::HostStep;
+  return model;
+}
+
+double MoveControlSurface(double position, double level, double stepLength, double delay) {
+  if (!(delay > 0.0)) {
+    return level;
+  }
+  const double most = stepLength / delay;
+  return position + std::clamp(level - position, -most, most);
+}
+
 YawState Advance(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
                  double start, double duration, SlipObserver& observer) {
+  if (model.propagation == Propagation::HostStep) {
+    const YawState next = AtRestIfNegligible(HostStep(model, state, levels, duration));
+    observer.Observe(start + duration, next.slip);
+    return next;
+  }
   const int substeps = std::max(1, static_cast<int>(std::ceil(duration / LongestSubstep(model))));
   const double dt = duration / substeps;
   YawState next = state;
@@ -67,6 +111,7 @@ YawState Advance(const YawModel& model, const YawState& state, const ActuatorLev
     next = AtRestIfNegligible(RungeKuttaStep(model, next, levels, dt));
     observer.Observe(start + i * dt, next.slip);
   }
+  next.previousSlipRate = ZeroIfNegligible(state.slipRate);
   return next;
 }
 
