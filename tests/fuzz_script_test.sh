@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh makes the fuzz build when it is not there and brings it up to date when it
 # is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
-# message. Run on a copy of the script in a scratch tree, with a cmake that records its
+# message. A time that is not a positive whole number of seconds is refused with the status 2
+# before anything runs, and several jobs get seeds of their own unless a seed is given. Run on a copy of the script in a scratch tree, with a cmake that records its
 # arguments and builds a fuzzer that records its own.
 # Usage: fuzz_script_test.sh FUZZ_SH
 set -uo pipefail
@@ -58,6 +59,22 @@ status=$?
   fail "with the fuzz build, it was not brought up to date first: $(cat "$log")"
 sed -n 2p "$log" | grep -qE -- "-max_total_time=7 .*-jobs=2 $root/build/fuzz/corpus $root/build/fuzz/fuzz/seeds$" ||
   fail "with the fuzz build, the fuzzer was not given its arguments: $(cat "$log")"
+# Every job with the one seed 1 would make the same search.
+sed -n 2p "$log" | grep -qE -- "-seed=0 " && ! grep -qF -- "-seed=1" "$log" ||
+  fail "-jobs=2 did not give each job a seed of its own: $(cat "$log")"
+run 7 -jobs=2 -seed=7
+sed -n 2p "$log" | grep -qE -- "-jobs=2 -seed=7 " && [ "$(grep -o -- "-seed=" "$log" | wc -l)" -eq 1 ] ||
+  fail "-jobs=2 -seed=7 did not run with the seed given alone: $(cat "$log")"
+
+# No time limit at all is what libFuzzer makes of these: refused before any build or fuzzing.
+for seconds in abc -5 0 1.5 "" 10s; do
+  run "$seconds"
+  status=$?
+  [ "$status" -eq 2 ] || fail "fuzz.sh '$seconds' exited with $status"
+  grep -qF "fuzz.sh: the time to fuzz is a positive whole number of seconds, not '$seconds'" "$work/out" ||
+    fail "fuzz.sh '$seconds': $(cat "$work/out")"
+  [ ! -s "$log" ] || fail "fuzz.sh '$seconds' went on: $(cat "$log")"
+done
 
 FAKE_FUZZ_STATUS=77 run 5
 status=$?
