@@ -297,8 +297,8 @@ class BadArguments(Case):
         plugins = os.path.join(installed, "Modules", "Plugin")
         os.chmod(plugins, 0o555)
         self.addCleanup(os.chmod, plugins, 0o755)
-        scenario = self.scenario("sound.scn", "case a library\nsound complete id 3\nvessel A slip 0\n"
-                                 "focus A\nstep 0.1\n  -\n")
+        scenario = self.scenario("sound.scn", "case a library\nsound complete id 3\n"
+                                 "vessel A slip 0\nfocus A\nstep 0.1\n  -\n")
         result = self.run_host(["--sound", options.sound, scenario], cwd=installed)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("cannot write Z:" + plugins.replace("/", "\\") + "\\OrbiterSound.dll",
