@@ -6,7 +6,9 @@
 #
 # Each stage's whole output goes to build/logs/STAGE.log; the screen gets one line per stage,
 # the output of what failed, and a summary. The last line counts the stages that passed and
-# failed, and the script fails when any stage did.
+# failed, and the script fails when any stage did. Ctrl+C or SIGTERM stops the stage that runs,
+# which takes its scratch files with it, and the script there: the summary names the stage
+# that was interrupted, and the script exits with 130 (143 for SIGTERM).
 set -uo pipefail
 cd "$(dirname "$0")"
 logs=build/logs
@@ -14,6 +16,19 @@ mkdir -p "$logs"
 summary=()
 passed=0
 failed=0
+# Each stage runs as a job of its own, in its own process group, which the script hands an
+# interrupt on to: the stage's programs then tidy up as after Ctrl+C in a terminal.
+set -m
+stage_job=
+interrupted=
+interrupt() {
+  interrupted=$1
+  if [ -n "$stage_job" ]; then
+    kill -INT -- -"$stage_job" 2>/dev/null
+  fi
+}
+trap 'interrupt 130' INT
+trap 'interrupt 143' TERM
 
 # What a stage's log says it ran: ctest's count of tests, or the fuzzer's of inputs.
 counts() {
@@ -47,13 +62,24 @@ stage() {
   shift
   local log=$logs/$name.log
   local start=$SECONDS
+  [ -z "$interrupted" ] || return 0
   echo "==> $name: $*"
-  "$@" </dev/null >"$log" 2>&1
+  "$@" </dev/null >"$log" 2>&1 &
+  stage_job=$!
+  # A wait that a signal cuts short returns at once; the stage is waited for until it has ended.
+  while kill -0 "$stage_job" 2>/dev/null; do
+    wait "$stage_job"
+  done
+  wait "$stage_job"
   local status=$?
+  stage_job=
   local ran
   ran=$(counts "$log")
   local result="passed"
-  if [ "$status" -eq 0 ]; then
+  if [ -n "$interrupted" ]; then
+    result="INTERRUPTED (exit status $status)"
+    failed=$((failed + 1))
+  elif [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
   else
     result="FAILED (exit status $status)"
@@ -80,5 +106,9 @@ stage reproducible-x64 scripts/check-reproducible.sh windows-x64
 echo
 echo "Summary:"
 printf '  %s\n' "${summary[@]}"
+if [ -n "$interrupted" ]; then
+  echo "interrupted: the stages after it did not run"
+fi
 echo "$passed passed, $failed failed"
+[ -z "$interrupted" ] || exit "$interrupted"
 [ "$failed" -eq 0 ]

@@ -22,7 +22,7 @@ import struct
 import sys
 import unittest
 
-from standin_testing import FolderCase, run, snapshot, split_arguments, write
+from standin_testing import FolderCase, main_in_scratch, run, snapshot, split_arguments, write
 
 options = None
 
@@ -316,7 +316,7 @@ def main():
         setattr(options, name, os.path.abspath(getattr(options, name)))
     options.host = host
     FolderCase.scratch = options.scratch
-    unittest.main(argv=[sys.argv[0], *rest])
+    main_in_scratch(options.scratch, [sys.argv[0], *rest])
 
 
 if __name__ == "__main__":
