@@ -6,16 +6,8 @@
 # holds the package's target for the preset windows only, and the stand-in build makes the same
 # files every time (FAKE_BUILD=slow: it waits first).
 # Usage: check_reproducible_test.sh CHECK_REPRODUCIBLE_SH
-set -uo pipefail
-script=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=support/script_test.sh
+source "$(dirname "$0")/support/script_test.sh" "$1"
 
 mkdir -p "$work/root/scripts" "$work/bin"
 cp "$script" "$work/root/scripts/check-reproducible.sh"
@@ -94,5 +86,4 @@ kill -INT -- -"$check"
 [ "$status" -eq 130 ] || fail "the interrupted check exited with $status: $(cat "$work/out")"
 left "an interrupted check"
 
-[ "$failures" -eq 0 ] && echo "all cases passed"
-exit $((failures > 0))
+finish

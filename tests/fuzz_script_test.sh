@@ -2,19 +2,12 @@
 # scripts/fuzz.sh makes the fuzz build when it is not there and brings it up to date when it
 # is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
 # message. A time that is not a positive whole number of seconds is refused with the status 2
-# before anything runs, and several jobs get seeds of their own unless a seed is given. Run on a copy of the script in a scratch tree, with a cmake that records its
-# arguments and builds a fuzzer that records its own.
+# before anything runs, and several jobs get seeds of their own unless a seed is given. Run on
+# a copy of the script in a scratch tree, with a cmake that records its arguments and builds a
+# fuzzer that records its own.
 # Usage: fuzz_script_test.sh FUZZ_SH
-set -uo pipefail
-script=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=support/script_test.sh
+source "$(dirname "$0")/support/script_test.sh" "$1"
 
 mkdir -p "$work/root/scripts" "$work/bin"
 cp "$script" "$work/root/scripts/fuzz.sh"
@@ -87,5 +80,4 @@ status=$?
 grep -qF "fuzz.sh: the fuzz build failed" "$work/out" || fail "a failed fuzz build: $(cat "$work/out")"
 [ "$(wc -l <"$log")" -eq 1 ] || fail "a failed fuzz build went on: $(cat "$log")"
 
-[ "$failures" -eq 0 ] && echo "all cases passed"
-exit $((failures > 0))
+finish

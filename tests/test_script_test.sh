@@ -6,16 +6,8 @@
 # stages: a cmake that records its arguments and passes, and a fuzz.sh that makes a scratch
 # folder and, interrupted, removes it and exits with 72, as libFuzzer does.
 # Usage: test_script_test.sh TEST_SH
-set -uo pipefail
-script=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=support/script_test.sh
+source "$(dirname "$0")/support/script_test.sh" "$1"
 
 root=$work/root
 mkdir -p "$root/scripts" "$work/bin"
@@ -73,5 +65,4 @@ interrupted() {
 interrupted Ctrl+C 130
 interrupted SIGTERM 143
 
-[ "$failures" -eq 0 ] && echo "all cases passed"
-exit $((failures > 0))
+finish

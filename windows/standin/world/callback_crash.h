@@ -1,6 +1,6 @@
 // A module that crashes inside a callback ends the stand-in host's run with a report of the
-// callback, rather than with Wine's debugger or a hang; an interrupted run ends at the next
-// callback as a run ends, with what it made taken away.
+// callback, rather than with Wine's debugger or a hang; an interrupted run ends before its next
+// callback, as a run that failed ends.
 #pragma once
 
 #include <functional>

@@ -31,8 +31,8 @@
 // path among them) or a folder that the stand-in refuses to run in, as it would delete or write
 // over files it did not make, or that another run uses at the same time. A crash inside a
 // callback is reported with the callback and ends the run with 3. Ctrl+C (or SIGTERM through
-// wine.sh) stops the run before its next callback, with what it made taken away as after a
-// crash, and ends it with 130.
+// wine.sh) stops the run before its next callback, with its files removed or, in a --host
+// folder, listed, as after a crash, and ends it with 130. --help prints the options.
 #include <exception>
 #include <filesystem>
 #include <fstream>
