@@ -18,7 +18,6 @@ passed=0
 failed=0
 # Each stage runs as a job of its own, in its own process group, which the script hands an
 # interrupt on to: the stage's programs then tidy up as after Ctrl+C in a terminal.
-set -m
 stage_job=
 interrupted=
 interrupt() {
@@ -64,8 +63,11 @@ stage() {
   local start=$SECONDS
   [ -z "$interrupted" ] || return 0
   echo "==> $name: $*"
+  # Job control gives the job its process group; off again, it prints no notice of the job.
+  set -m
   "$@" </dev/null >"$log" 2>&1 &
   stage_job=$!
+  set +m
   # A wait that a signal cuts short returns at once; the stage is waited for until it has ended.
   while kill -0 "$stage_job" 2>/dev/null; do
     wait "$stage_job"
