@@ -186,7 +186,7 @@ void CleanUpOnSignal() {
   }
 }
 
-// The directory's name is set last, and cleared first: the handler takes the two together.
+// The handler takes the directory while its name is set: set last, and cleared once it is gone.
 void RemoveScratchOnSignal(const hostsim::ScratchDirectory& scratch) {
   const std::string log = (scratch.path() / kSoundLogFile).string();
   if (log.size() >= sizeof scratchLog) {
