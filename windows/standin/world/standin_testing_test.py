@@ -43,7 +43,7 @@ class Interrupted(unittest.TestCase):
                 self.addCleanup(lambda: program.poll() is None and program.kill())
                 for _ in range(300):
                     started = [name for _, _, files in os.walk(scratch) for name in files]
-                    if started:
+                    if started or program.poll() is not None:
                         break
                     time.sleep(0.1)
                 self.assertEqual(started, ["started"], "the test did not start")
