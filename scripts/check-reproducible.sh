@@ -17,7 +17,8 @@ cd "$root"
 
 usage() {
   echo "check-reproducible: $1" >&2
-  echo "usage: check-reproducible.sh [PRESET]   a configure preset that makes a package: windows (when not given) or windows-x64" >&2
+  echo "usage: check-reproducible.sh [PRESET]" >&2
+  echo "PRESET is a configure preset that makes a package: windows (when not given) or windows-x64" >&2
   exit 2
 }
 [ $# -le 1 ] || usage "one preset at most"

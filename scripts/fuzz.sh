@@ -16,7 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 usage() {
   echo "fuzz.sh: $1" >&2
-  echo "usage: fuzz.sh [SECONDS [LIBFUZZER_ARGUMENT...]]   SECONDS a positive whole number, 60 when not given" >&2
+  echo "usage: fuzz.sh [SECONDS [LIBFUZZER_ARGUMENT...]]" >&2
+  echo "SECONDS is a positive whole number, 60 when not given" >&2
   exit 2
 }
 seconds=60
@@ -51,5 +52,5 @@ mkdir -p "$build/corpus" "$build/artifacts"
 cd "$build"
 # An absolute artifact path: a sanitizer report can come while the run is in its scratch
 # directory.
-"$build/fuzz/yawkeep_fuzz" ${seed:+"$seed"} -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-  -artifact_prefix="$build/artifacts/" "$@" "$build/corpus" "$build/fuzz/seeds"
+"$build/fuzz/yawkeep_fuzz" ${seed:+"$seed"} -max_total_time="$seconds" -max_len=4096 \
+  -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" "$build/corpus" "$build/fuzz/seeds"

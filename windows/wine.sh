@@ -67,8 +67,9 @@ if [ "$1" = --create ]; then
   exit 0
 fi
 
-[ -e "$ready" ] ||
-  usage "no prefix has been made in $prefix: make it with wine.sh $(printf %q "$prefix") $WINEARCH --create"
+# The hint quotes the prefix as the shell reads it back, spaces and all.
+[ -e "$ready" ] || usage "no prefix has been made in $prefix: make it with wine.sh \
+$(printf %q "$prefix") $WINEARCH --create"
 [ -f "$1" ] || usage "$1: no such program"
 
 # Wine turns SIGINT into the console's Ctrl+C event, which a Windows program may handle; SIGTERM
