@@ -48,6 +48,11 @@ fi
   exit 1
 }
 mkdir -p "$build/corpus" "$build/artifacts"
+# The fuzzer's scratch directories go into a folder of the script's, removed however the run
+# ends: libFuzzer ends an interrupted run at once, past the fuzzer's own removal of them.
+scratch=$(mktemp -d "$build/scratch.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 # libFuzzer writes the jobs' logs into the working directory.
 cd "$build"
 # An absolute artifact path: a sanitizer report can come while the run is in its scratch

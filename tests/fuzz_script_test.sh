@@ -22,6 +22,8 @@ touch build/fuzz/CMakeCache.txt
 cat >build/fuzz/fuzz/yawkeep_fuzz <<'FUZZER'
 #!/usr/bin/env bash
 echo "$PWD: $*" >>"$FAKE_LOG"
+# A scratch directory of its own, left as an interrupted libFuzzer leaves it.
+[ -n "${TMPDIR:-}" ] && mkdir "$TMPDIR/yawkeep-fuzz-left" && echo "TMPDIR=$TMPDIR" >>"$FAKE_LOG"
 exit "${FAKE_FUZZ_STATUS:-0}"
 FUZZER
 chmod +x build/fuzz/fuzz/yawkeep_fuzz
@@ -72,6 +74,15 @@ done
 FAKE_FUZZ_STATUS=77 run 5
 status=$?
 [ "$status" -eq 77 ] || fail "a fuzzer that found a fault exited 77, the script $status"
+
+# The fuzzer's scratch directories go into the fuzz build's tree, and the script takes them
+# with it, also after a fuzzer that was interrupted (libFuzzer's status 72) and left its own.
+FAKE_FUZZ_STATUS=72 run 5
+status=$?
+[ "$status" -eq 72 ] || fail "an interrupted fuzzer exited 72, the script $status"
+grep -qF "TMPDIR=$root/build/fuzz/scratch." "$log" || fail "the fuzzer's TMPDIR: $(cat "$log")"
+[ -z "$(find "$root/build/fuzz" -maxdepth 1 -name 'scratch.*')" ] ||
+  fail "the interrupted fuzzer's scratch directory was left: $(ls "$root/build/fuzz")"
 
 rm -rf "$root/build"
 FAKE_BUILD=fails run 5
