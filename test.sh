@@ -8,7 +8,9 @@
 # Each stage's whole output goes to build/logs/STAGE.log; the screen gets one line per stage,
 # the output of what failed, and a summary. The last line counts the stages that passed, failed
 # and were skipped (a stage that exits with 77 had nothing to run on: it has not passed), and the
-# script fails when any stage failed.
+# script fails when any stage failed. Ctrl+C or SIGTERM stops the stage that runs, which takes
+# its scratch files with it, and the script there: the summary names the stage that was
+# interrupted, and the script exits with 130 (143 for SIGTERM).
 set -uo pipefail
 cd "$(dirname "$0")"
 logs=build/logs
@@ -19,6 +21,18 @@ failed=0
 skipped=0
 # The status with which a stage says it had nothing to run on.
 readonly skip_status=77
+# Each stage runs as a job of its own, in its own process group, which the script hands an
+# interrupt on to: the stage's programs then tidy up as after Ctrl+C in a terminal.
+stage_job=
+interrupted=
+interrupt() {
+  interrupted=$1
+  if [ -n "$stage_job" ]; then
+    kill -INT -- -"$stage_job" 2>/dev/null
+  fi
+}
+trap 'interrupt 130' INT
+trap 'interrupt 143' TERM
 
 # What a stage's log says it ran: ctest's count of tests, or the fuzzer's of inputs.
 counts() {
@@ -52,13 +66,27 @@ stage() {
   shift
   local log=$logs/$name.log
   local start=$SECONDS
+  [ -z "$interrupted" ] || return 0
   echo "==> $name: $*"
-  "$@" </dev/null >"$log" 2>&1
+  # Job control gives the job its process group; off again, it prints no notice of the job.
+  set -m
+  "$@" </dev/null >"$log" 2>&1 &
+  stage_job=$!
+  set +m
+  # A wait that a signal cuts short returns at once; the stage is waited for until it has ended.
+  while kill -0 "$stage_job" 2>/dev/null; do
+    wait "$stage_job"
+  done
+  wait "$stage_job"
   local status=$?
+  stage_job=
   local ran
   ran=$(counts "$log")
   local result="passed"
-  if [ "$status" -eq 0 ]; then
+  if [ -n "$interrupted" ]; then
+    result="INTERRUPTED (exit status $status)"
+    failed=$((failed + 1))
+  elif [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
   elif [ "$status" -eq "$skip_status" ]; then
     result="skipped ($(tail -n 1 "$log"))"
@@ -89,5 +117,9 @@ stage reproducible-x64 scripts/check-reproducible.sh windows-x64
 echo
 echo "Summary:"
 printf '  %s\n' "${summary[@]}"
+if [ -n "$interrupted" ]; then
+  echo "interrupted: the stages after it did not run"
+fi
 echo "$passed passed, $failed failed, $skipped skipped"
+[ -z "$interrupted" ] || exit "$interrupted"
 [ "$failed" -eq 0 ]

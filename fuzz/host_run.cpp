@@ -12,6 +12,7 @@
 #include "fuzz/invariants.h"
 #include "hostsim/annotations.h"
 #include "hostsim/module_load.h"
+#include "hostsim/scratch_directory.h"
 #include "hostsim/sound_library.h"
 #include "hostsim/world.h"
 #include "hostsim/xrsound_library.h"
@@ -368,7 +369,7 @@ class HostRun {
 }  // namespace
 
 void MakeScratchDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "yawkeep-fuzz-XXXXXX").string();
+  std::string pattern = (hostsim::TemporaryDirectory().path / "yawkeep-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
     throw std::runtime_error("cannot make a scratch directory");
   }

@@ -18,6 +18,10 @@ namespace {
 std::vector<std::pair<std::string, std::string>> ReadInputs(int argc, char** argv) {
   std::vector<fs::path> paths;
   for (int i = 1; i < argc; ++i) {
+    if (!*argv[i]) {
+      std::fprintf(stderr, "an empty name is no input or directory of inputs\n");
+      std::exit(2);
+    }
     if (fs::is_directory(argv[i])) {
       for (const auto& entry : fs::directory_iterator(argv[i])) {
         paths.push_back(entry.path());

@@ -208,8 +208,13 @@ Writer HostileDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY SCENARIO_FILE...\n", argv[0]);
+  // An empty name, what an unset variable gives, names no directory or file.
+  bool named = argc >= 2;
+  for (int i = 1; i < argc; ++i) {
+    named = named && *argv[i];
+  }
+  if (!named) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY SCENARIO_FILE... (no name empty)\n", argv[0]);
     return 2;
   }
   try {

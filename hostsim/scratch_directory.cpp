@@ -3,13 +3,24 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
 namespace hostsim {
 
+TemporaryFolder TemporaryDirectory() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      return {value, variable};
+    }
+  }
+  return {"/tmp", nullptr};
+}
+
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
-  std::string name = (std::filesystem::temp_directory_path() / "yawkeep-XXXXXX").string();
+  std::string name = (TemporaryDirectory().path / "yawkeep-XXXXXX").string();
   if (!mkdtemp(name.data())) {
     throw std::system_error(errno, std::generic_category(), "cannot create " + name);
   }

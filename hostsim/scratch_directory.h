@@ -9,8 +9,18 @@
 
 namespace hostsim {
 
+// The folder that temporary files go into, and the variable that named it (none for /tmp): the
+// first of TMPDIR, TMP, TEMP and TEMPDIR that is set, as the standard library looks, except that
+// an empty value counts as unset, as POSIX tools take it.
+struct TemporaryFolder {
+  std::filesystem::path path;
+  const char* variable = nullptr;
+};
+TemporaryFolder TemporaryDirectory();
+
 class ScratchDirectory {
  public:
+  // Made in TemporaryDirectory().
   ScratchDirectory();
   // Goes back to the previous working directory and removes this one with all it holds, also
   // where a test took away the permissions of the directory itself.

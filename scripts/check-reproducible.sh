@@ -8,14 +8,29 @@
 # PRESET is a configure preset of CMakePresets.json that makes a package (windows when not
 # given); each tree is configured with it, with the tree and the package's folder set apart, and
 # only the package and what it holds are built. The trees are made in build/ and removed after a
-# check that passed; after one that failed they stay, for a look at what differs.
+# check that passed, and when the check is interrupted; after one that failed they stay, for a
+# look at what differs. A preset that is not there, or one that makes no package (linux, for
+# instance), is refused with the status 2, and leaves nothing behind.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-preset=${1:-windows}
 cd "$root"
+
+usage() {
+  echo "check-reproducible: $1" >&2
+  echo "usage: check-reproducible.sh [PRESET]" >&2
+  echo "PRESET is a configure preset that makes a package: windows (when not given) or windows-x64" >&2
+  exit 2
+}
+[ $# -le 1 ] || usage "one preset at most"
+preset=${1-windows}
+cmake --list-presets=configure | sed -nE 's/^ +"([^"]+)".*/\1/p' | grep -qxF -- "$preset" ||
+  usage "there is no configure preset '$preset' in CMakePresets.json"
 
 mkdir -p build
 work=$(mktemp -d "build/reproducible-$preset.XXXXXX")
+# An interrupted check leaves no tree behind.
+trap 'rm -rf "$work"; exit 130' INT
+trap 'rm -rf "$work"; exit 143' TERM
 # Different lengths, so that a path of the tree that reached a file would also move its bytes.
 trees=("$work/a" "$work/second-tree")
 
@@ -27,8 +42,17 @@ digests() {
 for tree in "${trees[@]}"; do
   echo "check-reproducible: building $preset from scratch in $tree"
   # Each tree's configure and build output goes to its build.log, shown when either fails.
-  if ! { cmake --preset "$preset" -B "$tree" -DYAWKEEP_DIST_DIR="$root/$tree/dist" &&
-    cmake --build "$tree" --target yawkeep_package; } >"$tree.build.log" 2>&1; then
+  if ! cmake --preset "$preset" -B "$tree" -DYAWKEEP_DIST_DIR="$root/$tree/dist" \
+    >"$tree.build.log" 2>&1; then
+    tail -n 60 "$tree.build.log"
+    echo "check-reproducible: $preset: configuring $tree failed (all of it in $tree.build.log)" >&2
+    exit 1
+  fi
+  if ! ninja -C "$tree" -t targets all | grep -q '^yawkeep_package:'; then
+    rm -rf "$work"
+    usage "the preset $preset makes no package (YAWKEEP_PACKAGE is off): name one that does"
+  fi
+  if ! cmake --build "$tree" --target yawkeep_package >>"$tree.build.log" 2>&1; then
     tail -n 60 "$tree.build.log"
     echo "check-reproducible: $preset: the build in $tree failed (all of it in $tree.build.log)" >&2
     exit 1

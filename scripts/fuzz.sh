@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Runs the fuzzer of the fuzz build for SECONDS (60 when not given) with a fixed seed, starting
-# from the seeds made from the scenarios and the corpus of earlier runs. Any further arguments
-# go to libFuzzer (for instance -jobs=8, or -seed=7). An input that breaks an invariant or
-# trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails. With -jobs, each job's
-# output goes to fuzz-N.log in build/fuzz/.
+# Runs the fuzzer of the fuzz build for SECONDS (a positive whole number, 60 when not given)
+# with a fixed seed, starting from the seeds made from the scenarios and the corpus of earlier
+# runs. Any further arguments go to libFuzzer (for instance -jobs=8, or -seed=7). An input that
+# breaks an invariant or trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails.
+# With -jobs, each job's output goes to fuzz-N.log in build/fuzz/, and each job takes a seed of
+# its own (-seed=0) unless a -seed is given: one fixed seed would have every job make the same
+# search.
+#
+#   scripts/fuzz.sh 3600 -jobs=8 -workers=8   # an hour, eight jobs with seeds of their own
 #
 # The fuzz build (clang with libFuzzer and the sanitizers, in build/fuzz) is one that build.sh
 # does not make: it is made first when it is not there (cmake --workflow --preset fuzz), and
 # brought up to date when it is, so that the fuzzer is always that of the sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
-shift || true
+usage() {
+  echo "fuzz.sh: $1" >&2
+  echo "usage: fuzz.sh [SECONDS [LIBFUZZER_ARGUMENT...]]" >&2
+  echo "SECONDS is a positive whole number, 60 when not given" >&2
+  exit 2
+}
+seconds=60
+if [ $# -gt 0 ]; then
+  seconds=$1
+  shift
+fi
+[[ $seconds =~ ^[1-9][0-9]*$ ]] ||
+  usage "the time to fuzz is a positive whole number of seconds, not '$seconds'"
+# One fixed seed, unless several jobs are asked for and no seed is given.
+seed=-seed=1
+for argument in "$@"; do
+  case $argument in
+    -seed=*) seed= ;;
+    -jobs=*) seed=${seed:+-seed=0} ;;
+  esac
+done
 build=$root/build/fuzz
 cd "$root"
 if [ -f "$build/CMakeCache.txt" ]; then
@@ -25,9 +48,14 @@ fi
   exit 1
 }
 mkdir -p "$build/corpus" "$build/artifacts"
+# The fuzzer's scratch directories go into a folder of the script's, removed however the run
+# ends: libFuzzer ends an interrupted run at once, past the fuzzer's own removal of them.
+scratch=$(mktemp -d "$build/scratch.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 # libFuzzer writes the jobs' logs into the working directory.
 cd "$build"
 # An absolute artifact path: a sanitizer report can come while the run is in its scratch
 # directory.
-"$build/fuzz/yawkeep_fuzz" -seed=1 -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-  -artifact_prefix="$build/artifacts/" "$@" "$build/corpus" "$build/fuzz/seeds"
+"$build/fuzz/yawkeep_fuzz" ${seed:+"$seed"} -max_total_time="$seconds" -max_len=4096 \
+  -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" "$build/corpus" "$build/fuzz/seeds"

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ libgtest-dev binutils
   sox python3
+  # The package's dates come from the last commit's time (packaging/source_date.py).
+  git
   # The voices' speech engines and voices, and the speech recognizer that the package test
   # hears them with.
   flite festival festvox-kallpc16k festvox-kdlpc16k pocketsphinx pocketsphinx-en-us

@@ -1,19 +1,13 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh makes the fuzz build when it is not there and brings it up to date when it
 # is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
-# message. Run on a copy of the script in a scratch tree, with a cmake that records its
-# arguments and builds a fuzzer that records its own.
+# message. A time that is not a positive whole number of seconds is refused with the status 2
+# before anything runs, and several jobs get seeds of their own unless a seed is given. Run on
+# a copy of the script in a scratch tree, with a cmake that records its arguments and builds a
+# fuzzer that records its own.
 # Usage: fuzz_script_test.sh FUZZ_SH
-set -uo pipefail
-script=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=support/script_test.sh
+source "$(dirname "$0")/support/script_test.sh" "$1"
 
 mkdir -p "$work/root/scripts" "$work/bin"
 cp "$script" "$work/root/scripts/fuzz.sh"
@@ -28,6 +22,8 @@ touch build/fuzz/CMakeCache.txt
 cat >build/fuzz/fuzz/yawkeep_fuzz <<'FUZZER'
 #!/usr/bin/env bash
 echo "$PWD: $*" >>"$FAKE_LOG"
+# A scratch directory of its own, left as an interrupted libFuzzer leaves it.
+[ -n "${TMPDIR:-}" ] && mkdir "$TMPDIR/yawkeep-fuzz-left" && echo "TMPDIR=$TMPDIR" >>"$FAKE_LOG"
 exit "${FAKE_FUZZ_STATUS:-0}"
 FUZZER
 chmod +x build/fuzz/fuzz/yawkeep_fuzz
@@ -58,10 +54,35 @@ status=$?
   fail "with the fuzz build, it was not brought up to date first: $(cat "$log")"
 sed -n 2p "$log" | grep -qE -- "-max_total_time=7 .*-jobs=2 $root/build/fuzz/corpus $root/build/fuzz/fuzz/seeds$" ||
   fail "with the fuzz build, the fuzzer was not given its arguments: $(cat "$log")"
+# Every job with the one seed 1 would make the same search.
+sed -n 2p "$log" | grep -qE -- "-seed=0 " && ! grep -qF -- "-seed=1" "$log" ||
+  fail "-jobs=2 did not give each job a seed of its own: $(cat "$log")"
+run 7 -jobs=2 -seed=7
+sed -n 2p "$log" | grep -qE -- "-jobs=2 -seed=7 " && [ "$(grep -o -- "-seed=" "$log" | wc -l)" -eq 1 ] ||
+  fail "-jobs=2 -seed=7 did not run with the seed given alone: $(cat "$log")"
+
+# No time limit at all is what libFuzzer makes of these: refused before any build or fuzzing.
+for seconds in abc -5 0 1.5 "" 10s; do
+  run "$seconds"
+  status=$?
+  [ "$status" -eq 2 ] || fail "fuzz.sh '$seconds' exited with $status"
+  grep -qF "fuzz.sh: the time to fuzz is a positive whole number of seconds, not '$seconds'" "$work/out" ||
+    fail "fuzz.sh '$seconds': $(cat "$work/out")"
+  [ ! -s "$log" ] || fail "fuzz.sh '$seconds' went on: $(cat "$log")"
+done
 
 FAKE_FUZZ_STATUS=77 run 5
 status=$?
 [ "$status" -eq 77 ] || fail "a fuzzer that found a fault exited 77, the script $status"
+
+# The fuzzer's scratch directories go into the fuzz build's tree, and the script takes them
+# with it, also after a fuzzer that was interrupted (libFuzzer's status 72) and left its own.
+FAKE_FUZZ_STATUS=72 run 5
+status=$?
+[ "$status" -eq 72 ] || fail "an interrupted fuzzer exited 72, the script $status"
+grep -qF "TMPDIR=$root/build/fuzz/scratch." "$log" || fail "the fuzzer's TMPDIR: $(cat "$log")"
+[ -z "$(find "$root/build/fuzz" -maxdepth 1 -name 'scratch.*')" ] ||
+  fail "the interrupted fuzzer's scratch directory was left: $(ls "$root/build/fuzz")"
 
 rm -rf "$root/build"
 FAKE_BUILD=fails run 5
@@ -70,5 +91,4 @@ status=$?
 grep -qF "fuzz.sh: the fuzz build failed" "$work/out" || fail "a failed fuzz build: $(cat "$work/out")"
 [ "$(wc -l <"$log")" -eq 1 ] || fail "a failed fuzz build went on: $(cat "$log")"
 
-[ "$failures" -eq 0 ] && echo "all cases passed"
-exit $((failures > 0))
+finish

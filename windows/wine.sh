@@ -6,7 +6,8 @@
 # A relative PREFIX is taken from the working directory. A wrong call prints the usage and exits
 # with 2. Nothing waits for input or needs a display: standard input is empty, no display is
 # named, and the Mono and Gecko installers, which would ask, are switched off. Wine runs in a
-# UTF-8 locale, the caller's or C.UTF-8.
+# UTF-8 locale, the caller's or C.UTF-8. Ctrl+C and SIGTERM both reach the program as the Ctrl+C
+# of its console, which lets it tidy up; the script then exits with 130 or 143.
 set -euo pipefail
 
 usage() {
@@ -66,7 +67,24 @@ if [ "$1" = --create ]; then
   exit 0
 fi
 
-[ -e "$ready" ] ||
-  usage "no prefix has been made in $prefix: make it with wine.sh $prefix $WINEARCH --create"
+# The hint quotes the prefix as the shell reads it back, spaces and all.
+[ -e "$ready" ] || usage "no prefix has been made in $prefix: make it with wine.sh \
+$(printf %q "$prefix") $WINEARCH --create"
 [ -f "$1" ] || usage "$1: no such program"
-exec "$loader" "$@" </dev/null
+
+# Wine turns SIGINT into the console's Ctrl+C event, which a Windows program may handle; SIGTERM
+# would end the program outright, in the middle of whatever it was writing. So the program runs
+# in the background, and either signal is passed on to it as SIGINT: then the script waits for
+# the program to end and exits as the signal would have ended it.
+"$loader" "$@" </dev/null &
+program=$!
+stopped=
+trap 'stopped=130; kill -INT "$program" 2>/dev/null || true' INT
+trap 'stopped=143; kill -INT "$program" 2>/dev/null || true' TERM
+# A wait that a signal cuts short returns at once; the program is waited for until it has ended.
+while kill -0 "$program" 2>/dev/null; do
+  wait "$program" || true
+done
+status=0
+wait "$program" || status=$?
+exit "${stopped:-$status}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wine.sh answers a wrong call with its usage and the status 2, clears no folder it did not make,
-# and takes a relative prefix from the working directory.
+# takes a relative prefix from the working directory, and hints at a command that the shell reads
+# as it is printed, a prefix with spaces in its name as one word.
 #   wine_usage_test.sh WINE_SH PREFIX ARCH PROGRAM SCRATCH
 # PREFIX is a prefix made by wine.sh for ARCH, PROGRAM the stand-in Orbiter.exe, SCRATCH a
 # folder for the test's own files.
@@ -38,6 +39,14 @@ expect "a program that does not exist" 2 "$scratch/Orbiter.exe: no such program"
   "$prefix" "$arch" "$scratch/Orbiter.exe"
 expect "a prefix not made" 2 "make it with wine.sh $scratch/none $arch --create" \
   "$scratch/none" "$arch" "$program"
+# The hint, read as the shell reads it, names the prefix as one word.
+"$wine_sh" "$scratch/no prefix" "$arch" "$program" >"$scratch/output" 2>&1
+hint=$(sed -n 's/.*: make it with //p' "$scratch/output")
+eval "set -- $hint"
+if [ "$#" -ne 4 ] || [ "$1" != wine.sh ] || [ "$2" != "$scratch/no prefix" ] || [ "$4" != --create ]; then
+  echo "FAILED: the hint for a prefix with a space in its name is no command as printed: $hint"
+  failures=$((failures + 1))
+fi
 expect "--create in a folder of someone else's" 2 "wine.sh did not make" \
   "$scratch/folder" "$arch" --create
 [ "$(cat "$scratch/folder/kept")" = kept ] || {

@@ -8,7 +8,8 @@ ENGINE, VOICE and STRETCH are those of make-voice.sh (flite or festival). sox, f
 text2wave and pocketsphinx_continuous are taken from the PATH. For each stretch it prints the
 voice's length and whether it is heard right at every condition of the package test; and for
 each condition at which it is not, what was heard instead. A voice for the package must be
-heard right at all of them.
+heard right at all of them. A stretch that cannot be spoken (a voice the engine does not have,
+say) is reported, and the script exits with 1.
 """
 
 import argparse
@@ -26,13 +27,14 @@ GRAMMAR = os.path.join(HERE, "heard-words.gram")
 
 
 def try_stretch(arguments):
+    """Whether the stretch could be spoken, and the report on it."""
     engine, voice, phrase, stretch = arguments
     with tempfile.TemporaryDirectory() as folder:
         output = os.path.join(folder, "voice.wav")
         made = subprocess.run([MAKE_VOICE, "sox", "flite", "text2wave", sys.executable, output,
                                engine, voice, stretch, phrase], capture_output=True, text=True)
         if made.returncode != 0:
-            return f"{engine} {voice} {stretch} \"{phrase}\": {made.stderr.strip()}"
+            return False, f"{engine} {voice} {stretch} \"{phrase}\": {made.stderr.strip()}"
         with open(output, "rb") as file:
             data = file.read()
         rate, levels = hearing.read_wave(data)
@@ -43,7 +45,7 @@ def try_stretch(arguments):
              f"at {conditions - len(faults)} of {conditions}"]
     lines += [f"    {hearing.describe(tempo, noisy)}: \"{words}\""
               for tempo, noisy, words in faults]
-    return "\n".join(lines)
+    return True, "\n".join(lines)
 
 
 def main():
@@ -54,12 +56,17 @@ def main():
     parser.add_argument("phrase")
     parser.add_argument("stretches", nargs="+", metavar="stretch")
     options = parser.parse_args()
+    if options.jobs < 1:
+        parser.error(f"--jobs takes a positive whole number, not {options.jobs}")
     work = [(options.engine, options.voice, options.phrase, stretch)
             for stretch in options.stretches]
+    spoken = True
     with multiprocessing.Pool(options.jobs) as pool:
-        for report in pool.imap(try_stretch, work):
-            print(report, flush=True)
+        for made, report in pool.imap(try_stretch, work):
+            print(report, flush=True, file=sys.stdout if made else sys.stderr)
+            spoken = spoken and made
+    return 0 if spoken else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -2,8 +2,10 @@
 # The flight rig's command line: values that are not numbers in range, a step longer than the
 # flight, file names that cannot be written, two outputs that are one file and a temporary
 # directory that cannot take the scratch directory are refused, with the status 2, before
-# anything is flown and with every file as it was; "-" is standard output, memory does not grow
-# with the flight's length, and an interrupted run leaves no scratch directory behind.
+# anything is flown and with every file as it was; "-" is standard output, a failed write to it
+# fails the run, memory does not grow with the flight's length, an interrupted run leaves no
+# scratch directory and no output file but the old ones behind, and two runs that write one file
+# at once leave it whole.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -98,6 +100,16 @@ if [ -w /dev/full ]; then
     fail "--csv /dev/full: $(cat err)"
 fi
 
+# So is standard output that cannot take the tables or a file sent there, named as such.
+if [ -w /dev/full ]; then
+  for arguments in "--time 2" "--time 2 --sweep" "--time 2 --svg -" "--time 2 --csv -"; do
+    timeout 60 "$fly" $arguments >/dev/full 2>err
+    status=$?
+    [ "$status" -eq 1 ] && grep -qF "yawkeep-fly: cannot write standard output: No space left on device" err ||
+      fail "$arguments >/dev/full: exited with $status: $(cat err)"
+  done
+fi
+
 # unchanged FILE BYTES CASE: FILE holds BYTES still.
 unchanged() {
   [ "$(cat "$1")" = "$2" ] || fail "$3: $1 lost its bytes: $(head -c 200 "$1")"
@@ -163,13 +175,13 @@ tmp_refused() {
   [ ! -e fresh.svg ] || fail "TMPDIR $kind: fresh.svg was made"
 }
 tmp_refused missing "$work/nonexistent" "No such file or directory"
-# An empty TMPDIR names no directory at all; the message shows it as ''.
-echo "the pilot's rows" >old.csv
-TMPDIR= timeout 20 "$fly" --csv old.csv --svg fresh.svg >out 2>err
-[ $? -eq 2 ] && grep -qF "yawkeep-fly: cannot make a scratch directory for the flights in '' (TMPDIR)" err ||
-  fail "an empty TMPDIR: $(cat err)"
-unchanged old.csv "the pilot's rows" "an empty TMPDIR"
-[ ! -e fresh.svg ] || fail "an empty TMPDIR: fresh.svg was made"
+# An empty TMPDIR counts as unset, as POSIX tools take it: the next variable names the folder.
+TMPDIR= TMP=$work/nonexistent timeout 20 "$fly" --csv old.csv --svg fresh.svg >out 2>err
+[ $? -eq 2 ] && grep -qF "yawkeep-fly: cannot make a scratch directory for the flights in $work/nonexistent (TMP)" err ||
+  fail "an empty TMPDIR before TMP: $(cat err)"
+mkdir other-tmp
+TMPDIR= TMP=$work/other-tmp timeout 20 "$fly" --time 2 >out 2>err
+[ $? -eq 0 ] && grep -q "^| Rcs |" out && [ -z "$(ls -A other-tmp)" ] || fail "an empty TMPDIR: $(cat err)"
 touch plain
 tmp_refused "a plain file" "$work/plain" "Not a directory"
 mkdir read-only
@@ -209,19 +221,24 @@ short=$(peak_kib --time 2.5) && long=$(peak_kib --time 250) || fail "a flight fo
 [ $((${long:-0} - ${short:-0})) -lt 8192 ] ||
   fail "a flight of a million steps peaked at $long KiB, one of ten thousand at $short KiB"
 
-# An interrupted flight takes its scratch directory with it, and so does one whose reader of
-# standard output goes away. Job control keeps Ctrl+C's signal from being ignored in the
-# background job, as it is in a terminal's foreground.
-mkdir tmp
+# An interrupted flight takes its scratch directory with it, and leaves every output as it was:
+# the old file with its bytes, no new one, and nothing half written beside them. So does one whose
+# reader of standard output goes away. Job control keeps Ctrl+C's signal from being ignored in
+# the background job, as it is in a terminal's foreground.
+mkdir tmp interrupted
+echo "the pilot's plot" >interrupted/keep.svg
 set -m
-TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 >/dev/null 2>&1 &
+TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 --svg interrupted/keep.svg \
+  --csv interrupted/new.csv >/dev/null 2>&1 &
 flight=$!
-# Interrupted once its scratch directory is there; killed if the interruption did not end it.
+# Interrupted once its scratch directory and the rows beside their file are there; killed if the
+# interruption did not end it.
 for _ in $(seq 100); do
-  [ -n "$(ls -A tmp)" ] && break
+  [ -n "$(ls -A tmp)" ] && [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
   sleep 0.1
 done
 [ -n "$(ls -A tmp)" ] || fail "the flight made no scratch directory to take with it"
+[ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] || fail "the flight wrote no rows beside new.csv"
 kill -INT "$flight"
 # A watchdog in a subshell of this script could run its EXIT trap, and remove the work
 # directory, when it is stopped before it has reset its traps: tail waits for the flight here.
@@ -234,11 +251,26 @@ kill -INT "$flight"
 } 2>/dev/null
 [ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
 [ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"
+[ "$(ls -A interrupted)" = keep.svg ] || fail "the interrupted flight left $(ls -A interrupted)"
+unchanged interrupted/keep.svg "the pilot's plot" "the interrupted flight"
 rm -rf tmp/*
 TMPDIR=$work/tmp "$fly" --csv - | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
 [ "$status" -eq 141 ] || fail "the flight without a reader exited with $status"
 [ -z "$(ls -A tmp)" ] || fail "the flight without a reader left $(ls -A tmp)"
+
+# Two rigs that write one file at once each write a whole file of their own beside it: the file
+# is then the one or the other, not rows of both. Each alone gives the file to compare with.
+for slip in 0.1 0.2; do
+  "$fly" --time 20 --slip $slip --csv alone-$slip.csv >/dev/null || fail "the flight of slip $slip failed"
+done
+"$fly" --time 20 --slip 0.1 --csv shared.csv >/dev/null &
+first=$!
+"$fly" --time 20 --slip 0.2 --csv shared.csv >/dev/null || fail "the second of two flights at once failed"
+wait "$first" || fail "the first of two flights at once failed"
+cmp -s shared.csv alone-0.1.csv || cmp -s shared.csv alone-0.2.csv ||
+  fail "two flights at once wrote shared.csv as neither writes it alone: $(wc -l <shared.csv) lines"
+[ -z "$(find . -name '.shared.csv.*')" ] || fail "two flights at once left $(find . -name '.shared.csv.*')"
 
 [ "$failures" -eq 0 ] && echo "all cases passed"
 exit $((failures > 0))

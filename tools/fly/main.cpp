@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -172,15 +174,11 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
   });
 }
 
-// The temporary directory that the scratch directory goes into, as the standard library picks
-// it: the first of these variables that is set, empty or not, else /tmp.
+// The temporary directory that the scratch directory goes into, and the variable that named it.
 std::string TemporaryDirectoryName() {
-  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
-    if (const char* value = std::getenv(variable)) {
-      return fmt::format("{} ({})", *value ? value : "''", variable);
-    }
-  }
-  return "/tmp";
+  const hostsim::TemporaryFolder folder = hostsim::TemporaryDirectory();
+  return folder.variable ? fmt::format("{} ({})", folder.path.string(), folder.variable)
+                         : folder.path.string();
 }
 
 // Makes the flights' scratch directory, before any output file is touched. Returns what stands
@@ -257,39 +255,52 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
 }
 
 // An interrupted run, or one whose reader of standard output went away, leaves no scratch
-// directory behind: the directory holds nothing but the sound client's log, and unlink and
-// rmdir are safe in a signal handler. A signal that the rig was started to ignore stays ignored.
+// directory behind, and no output file unfinished or made for the run: the directory holds
+// nothing but the sound client's log, and unlink and rmdir are safe in a signal handler. A
+// signal that the rig was started to ignore stays ignored.
 constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 char scratchLog[4096];
 char scratchDirectory[4096];
 
-void RemoveScratchAndStop(int signal) {
-  unlink(scratchLog);
-  rmdir(scratchDirectory);
+void CleanUpAndStop(int signal) {
+  if (scratchDirectory[0]) {
+    unlink(scratchLog);
+    rmdir(scratchDirectory);
+  }
+  fly::RemoveUnfinishedFiles();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
-void RemoveOnSignal(const hostsim::ScratchDirectory& scratch) {
+void CleanUpOnSignal() {
+  for (int signal : kStoppingSignals) {
+    if (std::signal(signal, CleanUpAndStop) == SIG_IGN) {
+      std::signal(signal, SIG_IGN);
+    }
+  }
+}
+
+// The handler takes the directory while its name is set: set last, and cleared once it is gone.
+void RemoveScratchOnSignal(const hostsim::ScratchDirectory& scratch) {
   const std::string log = (scratch.path() / kSoundLogFile).string();
   if (log.size() >= sizeof scratchLog) {
     return;
   }
   std::snprintf(scratchLog, sizeof scratchLog, "%s", log.c_str());
   std::snprintf(scratchDirectory, sizeof scratchDirectory, "%s", scratch.path().c_str());
-  for (int signal : kStoppingSignals) {
-    if (std::signal(signal, RemoveScratchAndStop) == SIG_IGN) {
-      std::signal(signal, SIG_IGN);
-    }
-  }
 }
 
-void KeepScratchOnSignal() {
-  for (int signal : kStoppingSignals) {
-    if (std::signal(signal, SIG_DFL) == SIG_IGN) {
-      std::signal(signal, SIG_IGN);
-    }
+void ForgetScratch() { scratchDirectory[0] = '\0'; }
+
+// Writes the text to the stream that takes the tables; false, with the reason told, when it does
+// not all get there.
+bool WriteReport(std::FILE* report, const std::string& text) {
+  if (std::fputs(text.c_str(), report) < 0 || std::fflush(report) != 0) {
+    std::fprintf(stderr, "yawkeep-fly: cannot write %s: %s\n",
+                 report == stdout ? "standard output" : "standard error", std::strerror(errno));
+    return false;
   }
+  return true;
 }
 
 // Flies the recording's flight and prints the two sets of figures; the status tells whether the
@@ -307,17 +318,17 @@ int Compare(const std::string& path, const fly::FlightSettings& glider,
   if (!scratchProblem.empty()) {
     return Refuse(scratchProblem, {});
   }
-  RemoveOnSignal(*scratch);
+  CleanUpOnSignal();
+  RemoveScratchOnSignal(*scratch);
   const fly::FlightSettings settings = fly::RecordedFlight(recording, glider);
   const fly::FlightResult rig = fly::Fly(settings, recording.mode);
-  KeepScratchOnSignal();
   scratch.reset();
-  std::printf("Recording %s: %s, %ld rows in steps of %s s.\n%s\n%s", path.c_str(),
-              fly::ModeWords(recording.mode), recording.rows,
-              fly::Plain(recording.stepLength).c_str(), SettingsLine(settings, choice).c_str(),
-              fly::ComparisonTable(recording, rig).c_str());
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "yawkeep-fly: cannot write the comparison on standard output\n");
+  ForgetScratch();
+  const std::string report = fmt::format(
+      "Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path, fly::ModeWords(recording.mode),
+      recording.rows, fly::Plain(recording.stepLength), SettingsLine(settings, choice),
+      fly::ComparisonTable(recording, rig));
+  if (!WriteReport(stdout, report)) {
     return kNotWritten;
   }
   return recording.judgement.KeepsSwinging() == rig.recorded.KeepsSwinging() ? 0 : kVerdictDiffers;
@@ -348,7 +359,8 @@ int main(int argc, char** argv) {
   }
 
   // Files are opened in the directory the rig was started in, before anything is flown, and
-  // emptied only once nothing can refuse the run any more.
+  // written afresh only once nothing can refuse the run any more.
+  CleanUpOnSignal();
   std::unique_ptr<fly::OutputFile> svg;
   std::unique_ptr<fly::OutputFile> csv;
   if (!outputs.svg.empty()) {
@@ -371,7 +383,7 @@ int main(int argc, char** argv) {
   if (!scratchProblem.empty()) {
     return Refuse(scratchProblem, {svg.get(), csv.get()});
   }
-  RemoveOnSignal(*scratch);
+  RemoveScratchOnSignal(*scratch);
   for (fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file) {
       file->Start();
@@ -391,8 +403,8 @@ int main(int argc, char** argv) {
   const std::vector<fly::FlightResult> flights = fly::FlyEveryMode(settings, &samples);
   const std::vector<fly::SweepRow> sweep =
       outputs.sweep ? fly::Sweep(settings) : std::vector<fly::SweepRow>{};
-  KeepScratchOnSignal();
   scratch.reset();
+  ForgetScratch();
 
   bool written = true;
   if (svg) {
@@ -412,9 +424,11 @@ int main(int argc, char** argv) {
   std::FILE* report = outputTaken ? stderr : stdout;
   const std::string results =
       settings.recordedSchedule ? fly::RecordedResultsTable(flights) : fly::ResultsTable(flights);
-  std::fputs((SettingsLine(settings, choice) + "\n" + results).c_str(), report);
+  std::string tables = SettingsLine(settings, choice) + "
+" + results;
   if (outputs.sweep) {
-    std::fputs(("\n" + fly::SweepTable(sweep, settings.recordedSchedule)).c_str(), report);
+    tables += "
+" + fly::SweepTable(sweep, settings.recordedSchedule);
   }
-  return 0;
+  return WriteReport(report, tables) ? 0 : kNotWritten;
 }

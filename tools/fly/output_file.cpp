@@ -4,13 +4,77 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
 namespace fly {
+namespace {
+
+// The files that an interrupted run must take away, as a signal handler can read them: a path
+// in a slot is complete before the slot is marked in use.
+struct Unfinished {
+  char path[4096];
+  volatile std::sig_atomic_t inUse;
+};
+Unfinished unfinished[8];
+
+void Track(const std::string& path) {
+  for (Unfinished& slot : unfinished) {
+    if (!slot.inUse && path.size() < sizeof slot.path) {
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      slot.inUse = 1;
+      return;
+    }
+  }
+}
+
+void Untrack(const std::string& path) {
+  for (Unfinished& slot : unfinished) {
+    if (slot.inUse && path == slot.path) {
+      slot.inUse = 0;
+    }
+  }
+}
+
+// A new file in the target's folder, with the target's permissions, for the file to be written
+// in; empty with errno set when none can be made.
+std::string FileBeside(const std::string& target, int descriptor, std::FILE*& stream) {
+  const std::filesystem::path path(target);
+  std::string name = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    return "";
+  }
+  const int made = mkstemp(name.data());
+  if (made < 0) {
+    return "";
+  }
+  Track(name);
+  if (fchmod(made, status.st_mode & 07777) != 0 || !(stream = fdopen(made, "wb"))) {
+    const int error = errno;
+    close(made);
+    unlink(name.c_str());
+    Untrack(name);
+    errno = error;
+    return "";
+  }
+  return name;
+}
+
+}  // namespace
+
+void RemoveUnfinishedFiles() {
+  for (Unfinished& slot : unfinished) {
+    if (slot.inUse) {
+      unlink(slot.path);
+    }
+  }
+}
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (IsStandardOutput()) {
@@ -24,18 +88,33 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   file_ = std::fopen(path_.c_str(), "ab");
   if (!file_) {
     Fail(errno);
-  } else if (!there) {
-    made_ = std::filesystem::canonical(path_, ignored).string();
+    return;
+  }
+  // Taken now, in the directory the path is relative to; where a link leads to the file, the
+  // file itself, so that the link stays as it is.
+  targetPath_ = std::filesystem::canonical(path_, ignored).string();
+  if (!there) {
+    made_ = targetPath_;
+    Track(made_);
   }
 }
 
 void OutputFile::Start() {
   struct stat status {};
-  // Devices such as /dev/null have no length to cut.
-  if (file_ && !IsStandardOutput() && fstat(fileno(file_), &status) == 0 &&
-      S_ISREG(status.st_mode) && ftruncate(fileno(file_), 0) != 0) {
-    Fail(errno);
+  // Devices such as /dev/null are written in place.
+  if (!file_ || IsStandardOutput() || fstat(fileno(file_), &status) != 0 ||
+      !S_ISREG(status.st_mode)) {
+    return;
   }
+  std::FILE* beside = nullptr;
+  written_ = targetPath_.empty() ? "" : FileBeside(targetPath_, fileno(file_), beside);
+  if (written_.empty()) {
+    // Nothing is written then, not even into the target as it is.
+    Fail(targetPath_.empty() ? ENOENT : errno);
+    beside = nullptr;
+  }
+  target_ = file_;
+  file_ = beside;
 }
 
 void OutputFile::Discard() {
@@ -44,6 +123,7 @@ void OutputFile::Discard() {
     file_ = nullptr;
     if (!made_.empty()) {
       std::remove(made_.c_str());
+      Untrack(made_);
     }
   }
 }
@@ -52,7 +132,8 @@ OutputFile::~OutputFile() { Close(); }
 
 void OutputFile::Fail(int error) {
   if (problem_.empty()) {
-    problem_ = "cannot write " + path_ + ": " + std::strerror(error);
+    problem_ = "cannot write " + (IsStandardOutput() ? std::string("standard output") : path_) +
+               ": " + std::strerror(error);
   }
 }
 
@@ -72,6 +153,22 @@ bool OutputFile::Close() {
       Fail(errno);
     }
     file_ = nullptr;
+  }
+  if (target_) {
+    if (!problem_.empty() || std::rename(written_.c_str(), targetPath_.c_str()) != 0) {
+      Fail(errno);
+      std::remove(written_.c_str());
+    }
+    Untrack(written_);
+    std::fclose(target_);
+    target_ = nullptr;
+  }
+  if (!made_.empty()) {
+    if (!problem_.empty()) {
+      std::remove(made_.c_str());
+    }
+    Untrack(made_);
+    made_.clear();
   }
   return problem_.empty();
 }

@@ -1,8 +1,11 @@
 // A file that the rig writes, or its standard output for the path "-". Opened before anything is
 // flown, so that a path that cannot be written fails before the flights; the first error of a
 // write is kept and reported with its reason when the file is closed. Opening changes nothing
-// in a file that is there: it is emptied by Start, once every output file has opened, and a
-// run refused before that leaves it as it was.
+// in a file that is there, and a run refused before Start leaves it as it was. From Start on, a
+// regular file is written as a new file beside it, which Close renames into its place once it is
+// complete: a run that fails or is interrupted leaves the file as it was, and two runs that write
+// one file at once each put a whole file there, the later one's. A device, such as /dev/null, is
+// written in place.
 #pragma once
 
 #include <cstdio>
@@ -26,14 +29,17 @@ class OutputFile {
   // Empty while every write so far has gone through, else "cannot write PATH: REASON".
   const std::string& Problem() const { return problem_; }
 
-  // Every output file has opened: empties the file, to be written afresh.
+  // Every output file has opened: from here on the file is written afresh, beside its target
+  // when that is a regular file.
   void Start();
   // The run is refused: closes the file, and removes it if opening made it (also where the
   // path is a symbolic link that pointed to nothing).
   void Discard();
 
   void Write(std::string_view text);
-  // Flushes and closes; returns whether everything written reached the file.
+  // Flushes and closes, and puts the file written beside the target in its place; returns
+  // whether everything written reached the file. A file that did not is taken away, and so is a
+  // target that opening made.
   bool Close();
 
  private:
@@ -41,9 +47,16 @@ class OutputFile {
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  std::string made_;  // the file that opening created, by its own path; empty when it was there
+  std::FILE* target_ = nullptr;  // the target, held open while a file beside it is written
+  std::string targetPath_;       // the target by its own path, where that file goes
+  std::string made_;     // the file that opening created, by its own path; empty when it was there
+  std::string written_;  // the file being written beside the target; empty when none is
   std::string problem_;
 };
+
+// For a handler of a signal that stops the rig: removes every file being written beside its
+// target, and each target that opening made, with nothing but calls that are safe there.
+void RemoveUnfinishedFiles();
 
 // A place that the rig writes to: an output file, or the stream that takes the tables.
 struct Destination {

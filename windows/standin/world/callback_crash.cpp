@@ -1,6 +1,7 @@
 #include "callback_crash.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,8 @@ namespace {
 
 const std::string* callbackInProgress = nullptr;
 std::vector<const std::function<void()>*> atCrash;
+std::atomic<bool> interrupted{false};
+HANDLE mainThread = nullptr;
 
 // The module that holds the address and the offset into it, "Yawkeep.dll+0x1a2b"; the bare
 // address outside every module.
@@ -41,13 +44,8 @@ std::string Place(const void* address) {
   return text;
 }
 
-// Reports the crash and ends the process there: nothing of it is left to run.
-[[noreturn]] void EndWithReport(const std::string& what) {
-  std::cout.flush();
-  const std::string where = callbackInProgress ? "the module crashed in " + *callbackInProgress
-                                               : std::string("the stand-in host crashed");
-  std::printf("%s: %s\n", where.c_str(), what.c_str());
-  std::fflush(stdout);
+// Runs what the run must leave in order, the latest first, and ends the process with the status.
+[[noreturn]] void EndAfterActions(int status) {
   for (auto action = atCrash.rbegin(); action != atCrash.rend(); ++action) {
     try {
       (**action)();
@@ -55,8 +53,40 @@ std::string Place(const void* address) {
     }
   }
   std::fflush(stdout);
-  TerminateProcess(GetCurrentProcess(), kCrashStatus);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
   std::abort();
+}
+
+// Reports the crash and ends the process there: nothing of it is left to run.
+[[noreturn]] void EndWithReport(const std::string& what) {
+  std::cout.flush();
+  const std::string where = callbackInProgress ? "the module crashed in " + *callbackInProgress
+                                               : std::string("the stand-in host crashed");
+  std::printf("%s: %s\n", where.c_str(), what.c_str());
+  std::fflush(stdout);
+  EndAfterActions(kCrashStatus);
+}
+
+// How long an interrupted run has to come to a place where it may stop.
+constexpr DWORD kStopWithinMilliseconds = 5000;
+
+// Wine runs this in a thread of its own for every Ctrl+C. The first asks the run to stop where
+// it may, and ends the run itself if it does not; any further one is taken as the same request.
+BOOL WINAPI OnInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  if (interrupted.exchange(true)) {
+    return TRUE;
+  }
+  Sleep(kStopWithinMilliseconds);
+  // The run did not stop: it is held where it is, as a crash would hold it.
+  if (mainThread) {
+    SuspendThread(mainThread);
+  }
+  std::fprintf(stderr, "Orbiter.exe: interrupted, and the run did not stop within %lu s\n",
+               static_cast<unsigned long>(kStopWithinMilliseconds / 1000));
+  EndAfterActions(kInterruptedStatus);
 }
 
 LONG WINAPI ReportException(EXCEPTION_POINTERS* exception) {
@@ -86,6 +116,18 @@ void ReportTermination() {
 void ReportCrashes() {
   SetUnhandledExceptionFilter(ReportException);
   std::set_terminate(ReportTermination);
+}
+
+void ReportInterrupts() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(OnInterrupt, TRUE);
+}
+
+void StopIfInterrupted() {
+  if (interrupted) {
+    throw Interrupted{};
+  }
 }
 
 AtCrash::AtCrash(std::function<void()> action) : action_(std::move(action)) {

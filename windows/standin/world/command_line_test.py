@@ -9,8 +9,10 @@ not as a bare code. --print-calls prints every callback, every call it made (the
 look-ups and key reads among them) and the title of every case, as the calls come: a run keeps
 no transcript, so that its memory does not grow with the scenario's length. A scenario, a
 module, a sound folder and a host folder whose paths hold letters beyond ASCII are taken as any
-other. The scenario should pass in a folder that the stand-in lays out. Each case works in a
-folder of its own below the scratch folder.
+other. A wrong command line (an empty path, what an unset variable gives, among it) is refused
+with the status 2 and what is wrong with it, before anything is touched; --help helps. The
+scenario should pass in a folder that the stand-in lays out. Each case works in a folder of its
+own below the scratch folder.
 """
 
 import argparse
@@ -20,7 +22,7 @@ import struct
 import sys
 import unittest
 
-from standin_testing import FolderCase, run, snapshot, split_arguments, write
+from standin_testing import FolderCase, main_in_scratch, run, snapshot, split_arguments, write
 
 options = None
 
@@ -234,6 +236,75 @@ class ForeignLetters(Case):
         self.assertIn(f"{FOREIGN}\\fehlt ü.scn: cannot be read", result.stdout)
 
 
+USAGE = "usage: Orbiter.exe [--host DIR --module DLL]"
+
+
+class BadArguments(Case):
+    def test_a_wrong_command_line_is_refused_with_what_is_wrong(self):
+        host, scenario = self.path("host"), options.scenario
+        laid_out = ["--host", host, "--module", options.module]
+        cases = [
+            ("an empty --host", ["--host", "", "--module", options.module, scenario],
+             "--host is empty"),
+            ("an empty --module", ["--host", host, "--module", "", scenario], "--module is empty"),
+            ("an empty --sound", [*laid_out, "--sound", "", scenario], "--sound is empty"),
+            ("an empty scenario", [*laid_out, ""], "the scenario is empty"),
+            ("--host without a value", ["--host"], "--host needs a value"),
+            ("--module without --host", ["--module", options.module, scenario],
+             "--module goes with --host"),
+            ("--host without --module", ["--host", host, scenario], "--host needs --module"),
+            ("two scenarios", [*laid_out, scenario, self.path("other.scn")],
+             "one scenario at a time, not sound_connection.scn and other.scn"),
+            ("--sound twice", [*laid_out, "--sound", options.sound, "--sound", options.sound,
+                               scenario], "--sound is given twice"),
+            ("--host twice", [*laid_out, "--host", self.path("other"), scenario],
+             "--host is given twice"),
+            ("an unknown option", [*laid_out, "--sounds", options.sound, scenario],
+             "unknown option --sounds"),
+            ("no scenario", laid_out, "no scenario given"),
+        ]
+        for name, arguments, words in cases:
+            with self.subTest(case=name):
+                result = self.run_host(arguments)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(f"Orbiter.exe: {words}", result.stderr)
+                self.assertIn(USAGE, result.stderr)
+                self.assertNotIn("exception", result.stdout + result.stderr)
+                self.assertEqual(os.listdir(self.folder), [], "the command touched the folder")
+
+    def test_a_sound_folder_that_is_not_there_is_refused_by_its_name(self):
+        missing = self.path("no sound")
+        result = self.run_laid_out(options.scenario, sound=missing)
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn("refusing --sound", result.stderr)
+        self.assertIn("no sound: there is no such folder", result.stderr)
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_help_is_printed_with_the_status_0(self):
+        for word in ("--help", "-h"):
+            with self.subTest(option=word):
+                result = self.run_host([word])
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(USAGE, result.stdout)
+                self.assertIn("--lowered-precision", result.stdout)
+                self.assertIn("130 when interrupted", result.stdout)
+
+    @unittest.skipIf(os.geteuid() == 0, "root writes into a read-only folder")
+    def test_a_read_only_folder_is_named_where_the_write_failed(self):
+        installed = self.path("installed")
+        with open(options.module, "rb") as file:
+            write(installed, {"Modules/Plugin/Yawkeep.dll": file.read()})
+        plugins = os.path.join(installed, "Modules", "Plugin")
+        os.chmod(plugins, 0o555)
+        self.addCleanup(os.chmod, plugins, 0o755)
+        scenario = self.scenario("sound.scn", "case a library\nsound complete id 3\n"
+                                 "vessel A slip 0\nfocus A\nstep 0.1\n  -\n")
+        result = self.run_host(["--sound", options.sound, scenario], cwd=installed)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("cannot write Z:" + plugins.replace("/", "\\") + "\\OrbiterSound.dll",
+                      result.stdout)
+
+
 def main():
     global options
     own, host = split_arguments(sys.argv[1:])
@@ -245,7 +316,7 @@ def main():
         setattr(options, name, os.path.abspath(getattr(options, name)))
     options.host = host
     FolderCase.scratch = options.scratch
-    unittest.main(argv=[sys.argv[0], *rest])
+    main_in_scratch(options.scratch, [sys.argv[0], *rest])
 
 
 if __name__ == "__main__":

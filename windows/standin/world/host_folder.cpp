@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include <windows.h>
+
 #include "callback_crash.h"
 
 namespace standin {
@@ -217,9 +219,47 @@ void ReportLeftBehind(const fs::path& folder, const std::vector<std::string>& le
             << ", where the next run refuses them until they are moved away:" << files << "\n";
 }
 
+// The name of the mutex that claims a folder: a digest of its path with every link resolved
+// that exists, so that two spellings of one folder make one name. Mutex names take no
+// backslashes, and the digest keeps the name short whatever the path's length.
+std::wstring ClaimName(const fs::path& folder) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(folder, error);
+  if (error) {
+    resolved = folder.lexically_normal();
+  }
+  std::uint64_t digest = 14695981039346656037ull;
+  for (const wchar_t letter : resolved.wstring()) {
+    digest = (digest ^ static_cast<std::uint64_t>(letter)) * 1099511628211ull;
+  }
+  std::wostringstream name;
+  name << L"Yawkeep stand-in host folder " << std::hex << std::setw(16) << std::setfill(L'0')
+       << digest;
+  return name.str();
+}
+
 }  // namespace
 
-HostFolder::HostFolder(const fs::path& folder, const fs::path& module) : folder_(folder) {
+FolderClaim::FolderClaim(const fs::path& folder, const std::string& what)
+    : mutex_(CreateMutexW(nullptr, TRUE, ClaimName(folder).c_str())) {
+  if (mutex_ && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex_);
+    mutex_ = nullptr;
+    throw Refusal("refusing " + what +
+                  ": another run of the stand-in host is using it now. "
+                  "Wait until it has ended, or name another folder.");
+  }
+}
+
+FolderClaim::~FolderClaim() {
+  if (mutex_) {
+    ReleaseMutex(mutex_);
+    CloseHandle(mutex_);
+  }
+}
+
+HostFolder::HostFolder(const fs::path& folder, const fs::path& module)
+    : claim_(folder, "--host " + folder.u8string()), folder_(folder) {
   const std::string refusing = "refusing --host " + folder.u8string() + ": ";
   const fs::file_status status = fs::symlink_status(folder);
   if (fs::exists(status) && !fs::is_directory(status)) {
@@ -276,7 +316,7 @@ void CheckModule(const fs::path& module, const fs::path& folder) {
 }
 
 InstalledFolder::InstalledFolder(const fs::path& folder)
-    : folder_(folder), removeAtCrash_([folder] {
+    : claim_(folder, "to run in " + folder.u8string()), folder_(folder), removeAtCrash_([folder] {
         // The module that crashed wrote the log as it stands, if anyone did.
         NoteLogOfTheRun();
         ReportLeftBehind(folder, RemoveWrittenByRun(folder));
@@ -298,6 +338,15 @@ InstalledFolder::InstalledFolder(const fs::path& folder)
   }
   writtenByRun.clear();
   noting = true;
+}
+
+void CheckSoundFolder(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    throw Refusal("refusing --sound " + folder.u8string() +
+                  ": there is no such folder. --sound names the folder of the stand-in sound "
+                  "libraries that the build makes, windows\\sound in its build tree.");
+  }
 }
 
 InstalledFolder::~InstalledFolder() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "callback_crash.h"
 
@@ -17,6 +18,22 @@ namespace standin {
 class Refusal : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// While one lives, this process runs in the folder: another run of the stand-in in the same
+// folder at once is refused before it touches anything, as the two would clear and write each
+// other's files. The claim is a named mutex of the folder's path, which the system lets go of
+// when the process ends, however it ends.
+class FolderClaim {
+ public:
+  // Throws Refusal when another run holds the folder; what names the folder to the user.
+  FolderClaim(const std::filesystem::path& folder, const std::string& what);
+  ~FolderClaim();
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+
+ private:
+  void* mutex_;
 };
 
 // A host's folder tree that the stand-in lays out itself, with the module copied to
@@ -33,6 +50,7 @@ class HostFolder {
   HostFolder& operator=(const HostFolder&) = delete;
 
  private:
+  FolderClaim claim_;
   std::filesystem::path folder_;
   std::optional<AtCrash> listAtCrash_;
 };
@@ -40,6 +58,9 @@ class HostFolder {
 // Throws Refusal for a --module that HostFolder cannot copy into the folder: no file, or a file
 // inside the folder, which laying the folder out would clear before the copy.
 void CheckModule(const std::filesystem::path& module, const std::filesystem::path& folder);
+
+// Throws Refusal for a --sound that is no folder.
+void CheckSoundFolder(const std::filesystem::path& folder);
 
 // A folder that a run takes as it stands, an installed add-on, as the working directory. It
 // must not hold the files that a run writes (the sound log, the stand-in sound libraries), so
@@ -56,6 +77,7 @@ class InstalledFolder {
   InstalledFolder& operator=(const InstalledFolder&) = delete;
 
  private:
+  FolderClaim claim_;
   std::filesystem::path folder_;
   AtCrash removeAtCrash_;
 };

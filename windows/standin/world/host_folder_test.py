@@ -11,17 +11,23 @@ without, it refuses a folder that holds what a run writes there, and removes wha
 once the run ends, however it ends. Each refusal exits with 2, says why, and leaves every byte
 of the folder as it was. The scenario should load both stand-in sound libraries, OrbiterSound
 and XRSound, and check the log, so that a run makes every file that a run can make; the crashing
-module, when given, crashes in the crashing scenario after the sound library is loaded. Each
-case works in a folder of its own below the scratch folder.
+module, when given, crashes in the crashing scenario after the sound library is loaded. A run
+interrupted by Ctrl+C (SIGINT to its process group) or SIGTERM ends with 130 or 143 and leaves
+the folder as a run that ends does, so that the next run takes it; a second run in a folder that
+a run is using is refused before it touches anything. Each case works in a folder of its own
+below the scratch folder.
 """
 
 import argparse
 import os
 import shutil
+import signal
+import subprocess
 import sys
+import time
 import unittest
 
-from standin_testing import FolderCase, run, snapshot, split_arguments, write
+from standin_testing import FolderCase, main_in_scratch, run, snapshot, split_arguments, write
 
 options = None
 
@@ -205,6 +211,91 @@ class InstalledFolderAfterTheRun(Case):
                     self.assertEqual(snapshot(installed), before, f"after the {attempt} run")
 
 
+# All that an interrupted run prints, on Wine's console.
+INTERRUPTED = "Orbiter.exe: interrupted\r\n"
+
+# A run that goes on for a minute or so once it has loaded the sound library and written the log.
+LONG_RUN = WITHOUT_VOICES + "".join(f"step {0.3 + 0.02 * i:.2f}\n" for i in range(200_000))
+
+
+class InterruptedAndConcurrentRuns(Case):
+    def start_long_run(self, folder, arguments, cwd=None):
+        """A long run in the folder, once it has written its log there."""
+        scenario = self.path("long.scn")
+        if not os.path.exists(scenario):
+            write(self.folder, {"long.scn": LONG_RUN.encode()})
+        output = open(self.path(f"output {len(os.listdir(self.folder))}"), "w+b")
+        self.addCleanup(output.close)
+        # A session of its own, as a shell's job: its process group takes Ctrl+C.
+        process = subprocess.Popen(
+            [*options.host, "--sound", options.sound, *arguments, scenario], cwd=cwd or folder,
+            stdout=output, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end, process)
+        for _ in range(600):
+            if os.path.exists(os.path.join(folder, LOG)) or process.poll() is not None:
+                break
+            time.sleep(0.1)
+        self.assertIsNone(process.poll(), output.read().decode(errors="replace"))
+        self.assertTrue(os.path.exists(os.path.join(folder, LOG)), "the run wrote no log")
+        return process, output
+
+    @staticmethod
+    def end(process):
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+    def stop(self, process, output, how):
+        if how == "Ctrl+C":
+            os.killpg(process.pid, signal.SIGINT)
+        else:
+            process.send_signal(signal.SIGTERM)
+        try:
+            status = process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the run did not end after {how}")
+        output.seek(0)
+        return status, output.read().decode(errors="replace")
+
+    def test_an_interrupted_run_leaves_the_folder_to_the_next_run(self):
+        with open(options.module, "rb") as file:
+            module = file.read()
+        for how, status in (("Ctrl+C", 130), ("SIGTERM", 143)):
+            with self.subTest(signal=how, folder="--host"):
+                host = self.path(f"host {how}")
+                process, output = self.start_long_run(
+                    host, ["--host", host, "--module", options.module], cwd=self.folder)
+                self.assertEqual(self.stop(process, output, how), (status, INTERRUPTED))
+                self.assertPassed(self.run_in(host))
+            with self.subTest(signal=how, folder="installed"):
+                installed = self.path(f"installed {how}")
+                write(installed, {"Modules/Plugin/Yawkeep.dll": module})
+                before = snapshot(installed)
+                process, output = self.start_long_run(installed, [])
+                self.assertEqual(self.stop(process, output, how), (status, INTERRUPTED))
+                self.assertEqual(snapshot(installed), before)
+
+    def test_a_second_run_in_a_folder_in_use_is_refused_before_it_touches_anything(self):
+        with open(options.module, "rb") as file:
+            module = file.read()
+        host = self.path("host")
+        installed = self.path("installed")
+        write(installed, {"Modules/Plugin/Yawkeep.dll": module})
+        for name, folder, first, second in (
+                ("--host", host, ["--host", host, "--module", options.module],
+                 # The same folder, spelt another way.
+                 ["--host", os.path.join(host, "..", "host"), "--module", options.module]),
+                ("installed", installed, [], [])):
+            with self.subTest(folder=name):
+                process, output = self.start_long_run(folder, first, cwd=installed)
+                before = snapshot(folder)
+                result = self.run_host(second, cwd=installed)
+                self.assertRefused(result, "another run of the stand-in host is using it")
+                self.assertEqual(snapshot(folder), before)
+                self.assertIsNone(process.poll(), "the first run did not go on")
+                self.assertEqual(self.stop(process, output, "Ctrl+C")[0], 130)
+
+
 def main():
     global options
     own, host = split_arguments(sys.argv[1:])
@@ -221,7 +312,7 @@ def main():
             setattr(options, name, os.path.abspath(getattr(options, name)))
     options.host = host
     FolderCase.scratch = options.scratch
-    unittest.main(argv=[sys.argv[0], *rest])
+    main_in_scratch(options.scratch, [sys.argv[0], *rest])
 
 
 if __name__ == "__main__":

@@ -27,9 +27,12 @@
 // Any path may hold letters beyond ASCII: the command line is read as Windows keeps it, in wide
 // characters, and every file is opened by its wide name.
 //
-// Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command or a folder
-// that the stand-in refuses to run in, as it would delete or write over files it did not make.
-// A crash inside a callback is reported with the callback and ends the run with 3.
+// Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command (an empty
+// path among them) or a folder that the stand-in refuses to run in, as it would delete or write
+// over files it did not make, or that another run uses at the same time. A crash inside a
+// callback is reported with the callback and ends the run with 3. Ctrl+C (or SIGTERM through
+// wine.sh) stops the run before its next callback, with its files removed or, in a --host
+// folder, listed, as after a crash, and ends it with 130. --help prints the options.
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -57,29 +60,89 @@ struct Options {
   fs::path scenario;
   bool loweredPrecision = false;
   bool printCalls = false;
+  bool help = false;
 };
 
-bool ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
+constexpr const char* kUsage =
+    "usage: Orbiter.exe [--host DIR --module DLL] [--sound DIR] [--lowered-precision] "
+    "[--print-calls] SCENARIO\n";
+
+constexpr const char* kHelp =
+    "Runs the scenario against Yawkeep.dll and tells whether every case passed.\n"
+    "  --host DIR --module DLL  lay out DIR as a host's folder, with the DLL copied to\n"
+    "                           DIR\\Modules\\Plugin\\Yawkeep.dll, and run there; DIR must be\n"
+    "                           missing, empty, or laid out by the stand-in before. Without\n"
+    "                           them the working directory is the host's folder as it stands\n"
+    "  --sound DIR              the stand-in sound libraries, as the build makes them\n"
+    "  --lowered-precision      run again with the x87 precision lowered to 24 bits, and\n"
+    "                           require the very same calls\n"
+    "  --print-calls            print every case, load, callback and call as they come\n"
+    "Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command or a\n"
+    "folder it refuses, 3 on a crash inside a callback and 130 when interrupted.\n";
+
+// The value of an option that takes a path: set once, and not empty.
+std::string TakePath(const std::wstring& name, const std::wstring* value, fs::path& path) {
+  const std::string option = fs::path(name).u8string();
+  if (!value) {
+    return option + " needs a value";
+  }
+  if (!path.empty()) {
+    return option + " is given twice";
+  }
+  if (value->empty()) {
+    return option + " is empty: give it a path";
+  }
+  path = fs::absolute(*value);
+  return "";
+}
+
+// Reads the command line into the options; what is wrong with it, or nothing.
+std::string ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::wstring& word = arguments[i];
-    const bool valueFollows = i + 1 < arguments.size();
-    if (word == L"--host" && valueFollows) {
-      options.host = fs::absolute(arguments[++i]);
-    } else if (word == L"--module" && valueFollows) {
-      options.module = fs::absolute(arguments[++i]);
-    } else if (word == L"--sound" && valueFollows) {
-      options.sound = fs::absolute(arguments[++i]);
+    const std::wstring* value = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+    std::string problem;
+    if (word == L"--help" || word == L"-h") {
+      options.help = true;
+      return "";
+    } else if (word == L"--host") {
+      problem = TakePath(word, value, options.host);
+      ++i;
+    } else if (word == L"--module") {
+      problem = TakePath(word, value, options.module);
+      ++i;
+    } else if (word == L"--sound") {
+      problem = TakePath(word, value, options.sound);
+      ++i;
     } else if (word == L"--lowered-precision") {
       options.loweredPrecision = true;
     } else if (word == L"--print-calls") {
       options.printCalls = true;
-    } else if (options.scenario.empty() && word.rfind(L"--", 0) != 0) {
-      options.scenario = fs::absolute(word);
+    } else if (word.rfind(L"-", 0) == 0 && word.size() > 1) {
+      problem = "unknown option " + fs::path(word).u8string();
+    } else if (word.empty()) {
+      problem = "the scenario is empty: give it a path";
+    } else if (!options.scenario.empty()) {
+      problem = "one scenario at a time, not " + options.scenario.filename().u8string() + " and " +
+                fs::path(word).filename().u8string();
     } else {
-      return false;
+      options.scenario = fs::absolute(word);
+    }
+    if (!problem.empty()) {
+      return problem;
     }
   }
-  return options.host.empty() == options.module.empty() && !options.scenario.empty();
+  if (!options.module.empty() && options.host.empty()) {
+    return "--module goes with --host: the module is copied into the folder that --host lays "
+           "out; without both, the working directory's Modules\\Plugin\\Yawkeep.dll is run";
+  }
+  if (!options.host.empty() && options.module.empty()) {
+    return "--host needs --module, the module to copy into the folder";
+  }
+  if (options.scenario.empty()) {
+    return "no scenario given";
+  }
+  return "";
 }
 
 // As scenario::ParseFile reads it, but by the file's wide name.
@@ -281,16 +344,24 @@ int RunScenario(const scenario::Scenario& script, const Options& options) {
 
 int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
   Options options;
-  if (!ParseOptions(arguments, options)) {
-    std::cerr << "usage: Orbiter.exe [--host DIR --module DLL] [--sound DIR] "
-                 "[--lowered-precision] [--print-calls] SCENARIO\n";
+  const std::string problem = ParseOptions(arguments, options);
+  if (options.help) {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
+  if (!problem.empty()) {
+    std::cerr << "Orbiter.exe: " << problem << "\n" << kUsage;
     return 2;
   }
   try {
     if (!options.host.empty()) {
       standin::CheckModule(options.module, options.host);
     }
+    if (!options.sound.empty()) {
+      standin::CheckSoundFolder(options.sound);
+    }
     const scenario::Scenario script = ReadScenario(options.scenario);
+    standin::StopIfInterrupted();
     std::optional<standin::HostFolder> host;
     std::optional<standin::InstalledFolder> installed;
     if (options.host.empty()) {
@@ -304,6 +375,10 @@ int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
   } catch (const standin::Refusal& refusal) {
     std::cerr << "Orbiter.exe: " << refusal.what() << "\n";
     return 2;
+  } catch (const standin::Interrupted&) {
+    std::cout.flush();
+    std::cerr << "Orbiter.exe: interrupted\n";
+    return standin::kInterruptedStatus;
   } catch (const std::exception& error) {
     std::cout << options.scenario.filename().u8string() << ": " << error.what() << "\n";
     return 1;

@@ -6,7 +6,9 @@ Orbiter.exe), with arguments of their own, each in a folder of its own below a s
 
 import os
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -43,8 +45,16 @@ def run(command, cwd=None, env=None):
     Wine's background processes hold on to inherited pipes for seconds after the program has
     exited."""
     with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
-        returncode = subprocess.run(command, cwd=cwd, env=env, stdout=output,
-                                    stderr=errors).returncode
+        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=output, stderr=errors)
+        try:
+            returncode = process.wait()
+        except KeyboardInterrupt:
+            # The host, interrupted as well, takes away what it made: it is given the time.
+            try:
+                process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+            raise
         return subprocess.CompletedProcess(command, returncode, text_of(output), text_of(errors))
 
 
@@ -54,6 +64,20 @@ def split_arguments(arguments):
         raise SystemExit("no host after --")
     at = arguments.index("--")
     return arguments[:at], arguments[at + 1:]
+
+
+def main_in_scratch(scratch, argv):
+    """Runs the tests of the program. Interrupted (Ctrl+C, or SIGTERM), the run removes the scratch
+    folder with whatever its tests had made there, and exits with 130."""
+    def stop(number, frame):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, stop)
+    try:
+        unittest.main(argv=argv)
+    except KeyboardInterrupt:
+        shutil.rmtree(scratch, ignore_errors=True)
+        sys.exit(130)
 
 
 class FolderCase(unittest.TestCase):

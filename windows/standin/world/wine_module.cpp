@@ -93,12 +93,17 @@ HMODULE LoadIntoPlugins(const std::filesystem::path& libraries, const std::files
   namespace fs = std::filesystem;
   const fs::path target(path);
   const fs::path file = libraries / kind / target.filename();
-  if (libraries.empty() || !fs::exists(file)) {
+  if (libraries.empty()) {
     throw std::runtime_error("no stand-in library " + (kind / file.filename()).u8string() +
-                             (libraries.empty() ? " (no --sound folder)" : ""));
+                             " (no --sound folder)");
+  }
+  if (!fs::exists(file)) {
+    throw std::runtime_error("no stand-in library " + (kind / file.filename()).u8string() +
+                             " in --sound " + libraries.u8string());
   }
   if (!CopyFileW(file.c_str(), target.c_str(), FALSE)) {
-    throw std::runtime_error("cannot copy " + file.u8string() + ": " + LastWindowsError());
+    throw std::runtime_error("cannot write " + fs::absolute(target).u8string() + " (a copy of " +
+                             file.u8string() + "): " + LastWindowsError());
   }
   NoteWrittenByRun(path);
   HMODULE library = LoadLibraryW(target.c_str());
@@ -273,6 +278,8 @@ void WineModule::Call(const std::string& what, Callback callback) {
   if (!library_) {
     throw std::runtime_error(what + " before the module was loaded");
   }
+  // Between two callbacks the run is in the stand-in's hands: the place to stop.
+  StopIfInterrupted();
   HandOverKeyboard();
   const std::uint16_t hostWord = X87ControlWord();
   const std::uint16_t callbackWord =

@@ -25,6 +25,7 @@ extern "C" {
 // which has no letters for most names beyond ASCII.
 void StandInRun(const StandInHost* host) {
   standin::ReportCrashes();
+  standin::ReportInterrupts();
   standin::SetHost(*host);
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# ./test.sh stops at once when it is interrupted, by Ctrl+C (SIGINT to its process group) or by
+# SIGTERM to the script alone: the stage that runs is handed the interrupt and tidies up, the
+# stages after it do not run, the summary names the stage as interrupted, not as failed, and the
+# script exits with 130 or 143. Run on a copy of the script in a scratch tree, with stand-in
+# stages: a cmake that records its arguments and passes, and a fuzz.sh that makes a scratch
+# folder and, interrupted, removes it and exits with 72, as libFuzzer does.
+# Usage: test_script_test.sh TEST_SH
+# shellcheck source=support/script_test.sh
+source "$(dirname "$0")/support/script_test.sh" "$1"
+
+root=$work/root
+mkdir -p "$root/scripts" "$work/bin"
+cp "$script" "$root/test.sh"
+cat >"$work/bin/cmake" <<'CMAKE'
+#!/usr/bin/env bash
+echo "cmake $*" >>"$FAKE_LOG"
+CMAKE
+printf '#!/usr/bin/env bash\nexit 0\n' >"$root/scripts/install-deps.sh"
+cp "$root/scripts/install-deps.sh" "$root/scripts/check-reproducible.sh"
+cp "$root/scripts/install-deps.sh" "$root/scripts/compare-recordings.sh"
+cat >"$root/scripts/fuzz.sh" <<'FUZZ'
+#!/usr/bin/env bash
+echo "fuzz.sh $*" >>"$FAKE_LOG"
+mkdir -p "$FAKE_SCRATCH"
+trap 'rm -rf "$FAKE_SCRATCH"; echo "run interrupted; exiting"; exit 72' INT
+touch "$FAKE_SCRATCH/started"
+while :; do sleep 0.1; done
+FUZZ
+chmod +x "$work/bin/cmake" "$root/scripts/"*.sh
+log=$work/log
+export FAKE_LOG=$log FAKE_SCRATCH=$root/build/fuzz/scratch PATH="$work/bin:$PATH"
+
+# interrupted HOW STATUS: the script, stopped in the fuzz stage.
+interrupted() {
+  local how=$1 expected=$2
+  : >"$log"
+  set -m
+  "$root/test.sh" >"$work/out" 2>&1 &
+  local job=$!
+  for _ in $(seq 200); do
+    [ -e "$FAKE_SCRATCH/started" ] && break
+    sleep 0.1
+  done
+  [ -e "$FAKE_SCRATCH/started" ] || fail "$how: the fuzz stage did not start: $(cat "$work/out")"
+  if [ "$how" = Ctrl+C ]; then
+    kill -INT -- -"$job"
+  else
+    kill -TERM "$job"
+  fi
+  {
+    timeout 20 tail --pid="$job" -s 0.1 -f /dev/null || kill -KILL -- -"$job"
+    wait "$job"
+    local status=$?
+    set +m
+  } 2>/dev/null
+  [ "$status" -eq "$expected" ] || fail "$how: exited with $status: $(cat "$work/out")"
+  grep -qE "^  fuzz +INTERRUPTED" "$work/out" || fail "$how: the fuzz stage is not named interrupted: $(cat "$work/out")"
+  ! grep -q "FAILED" "$work/out" || fail "$how: an interrupt is reported as a failure: $(cat "$work/out")"
+  grep -qF "interrupted: the stages after it did not run" "$work/out" ||
+    fail "$how: the summary does not say so: $(cat "$work/out")"
+  ! grep -q -- "--preset windows" "$log" || fail "$how: the script went on: $(cat "$log")"
+  [ ! -e "$FAKE_SCRATCH" ] || fail "$how: the fuzz stage's scratch folder was left"
+}
+
+interrupted Ctrl+C 130
+interrupted SIGTERM 143
+
+finish
