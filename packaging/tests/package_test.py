@@ -9,9 +9,9 @@
 
 The package must hold exactly the files the simulator's folder tree expects, a DLL that the
 simulator's build (x86 or x64) loads, voices that a Windows sound library plays without a codec
-and that a speech recognizer hears as their own phrases, a guide of the same version, entries
-the licence and the changelog of the repository, entries dated from the last change of the
-sources, and the same bytes every time it is built from the same sources.
+and that a speech recognizer hears as their own phrases, a guide of the same version, the
+licence and the changelog of the repository, entries dated from the last change of the sources,
+and the same bytes every time it is built from the same sources.
 """
 
 import argparse
