@@ -9,15 +9,16 @@
 
 The package must hold exactly the files the simulator's folder tree expects, a DLL that the
 simulator's build (x86 or x64) loads, voices that a Windows sound library plays without a codec
-and that a speech recognizer hears as their own phrases, a guide of the same version, entries
-dated from the last change of the sources, and the same bytes every time it is built from the
-same sources.
+and that a speech recognizer hears as their own phrases, a guide of the same version, the
+licence and the changelog of the repository, entries dated from the last change of the sources,
+and the same bytes every time it is built from the same sources.
 """
 
 import argparse
 import array
 import html.parser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -42,7 +43,11 @@ VOICES = [
 # above all must never be heard as "on".
 PHRASES = dict(zip(VOICES, ["damper off", "R C S", "rudder only", "R C S and rudder"]))
 GUIDE = "Doc/Yawkeep.html"
-FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE])
+# The repository's licence and changelog, under names of their own in the Doc folder that every
+# add-on shares.
+DOCUMENTS = {"Doc/Yawkeep-LICENSE.txt": "LICENSE", "Doc/Yawkeep-CHANGELOG.txt": "CHANGELOG.md"}
+COPYRIGHT = "Copyright (c) 2026 the Yawkeep developers"
+FULL_PACKAGE = sorted([DLL, *VOICES, GUIDE, *DOCUMENTS])
 
 # The machine and the optional header's magic of a DLL for each build of the simulator.
 PE_KINDS = {"x86": (0x014C, 0x010B), "x64": (0x8664, 0x020B)}
@@ -524,6 +529,16 @@ class Guide(unittest.TestCase):
             with self.subTest(build=build):
                 self.assertIn(f"Yawkeep-{options.version}-{build}.zip", parser.texts)
 
+    def test_guide_says_where_to_report_a_problem_and_what_to_send(self):
+        text = self.guide_text()
+        report = text[text.index('<h2 id="report">'):]
+        self.assertIn("issue tracker", report)
+        parser = CodeTexts()
+        parser.feed(report)
+        for log in ("OrbiterSound_Log.txt", "Orbiter.log"):
+            with self.subTest(log=log):
+                self.assertIn(log, parser.texts)
+
     def test_guide_shows_the_flight_rigs_plots_and_the_window_drawing(self):
         for path in options.drawing:
             with self.subTest(drawing=os.path.basename(path)):
@@ -531,6 +546,34 @@ class Guide(unittest.TestCase):
                     plot = file.read()
                 element = plot[plot.index("<svg"):plot.index("</svg>") + len("</svg>")]
                 self.assertIn(element, self.guide_text())
+
+
+class Documents(unittest.TestCase):
+    """The licence and the changelog, as a Windows editor shows them, and what they say."""
+
+    def packaged_text(self, name):
+        return read_package()[name].decode("utf-8")
+
+    def test_are_the_repositorys_with_windows_line_ends(self):
+        for name, source in DOCUMENTS.items():
+            with self.subTest(document=name):
+                with open(os.path.join(options.source_dir, source), encoding="utf-8") as file:
+                    text = file.read()
+                packaged = read_package()[name]
+                self.assertEqual(packaged, text.replace("\n", "\r\n").encode("utf-8"))
+                self.assertNotRegex(packaged, b"[^\r]\n")
+
+    def test_licence_is_mit_and_the_dll_carries_its_copyright(self):
+        licence = self.packaged_text("Doc/Yawkeep-LICENSE.txt")
+        self.assertTrue(licence.startswith("MIT License\r\n"))
+        self.assertIn(COPYRIGHT + "\r\n", licence)
+        # The version resource holds its strings in UTF-16.
+        self.assertIn(COPYRIGHT.encode("utf-16-le"), read_package()[DLL])
+
+    def test_changelog_begins_with_the_package_version(self):
+        versions = re.findall(r"^## (\S+)", self.packaged_text("Doc/Yawkeep-CHANGELOG.txt"),
+                              re.MULTILINE)
+        self.assertEqual(versions[:1], [options.version])
 
 
 class Reproducible(unittest.TestCase):

@@ -344,8 +344,9 @@ void PrintTo(const NumberCase& number, std::ostream* out) {
 
 class NumberTest : public testing::TestWithParam<NumberCase> {};
 
-// Three significant digits at any magnitude, as the README's tables show them: without an
-// exponent from 0.0001 to 99950, with one beyond, so that no figure runs to hundreds of digits.
+// Three significant digits at any magnitude, as the rig's tables in doc/flight-rig.md show
+// them: without an exponent from 0.0001 to 99950, with one beyond, so that no figure runs to
+// hundreds of digits.
 TEST_P(NumberTest, HasThreeSignificantDigits) {
   EXPECT_EQ(fly::Number(GetParam().value), GetParam().text);
 }
