@@ -424,11 +424,9 @@ int main(int argc, char** argv) {
   std::FILE* report = outputTaken ? stderr : stdout;
   const std::string results =
       settings.recordedSchedule ? fly::RecordedResultsTable(flights) : fly::ResultsTable(flights);
-  std::string tables = SettingsLine(settings, choice) + "
-" + results;
+  std::string tables = SettingsLine(settings, choice) + "\n" + results;
   if (outputs.sweep) {
-    tables += "
-" + fly::SweepTable(sweep, settings.recordedSchedule);
+    tables += "\n" + fly::SweepTable(sweep, settings.recordedSchedule);
   }
   return WriteReport(report, tables) ? 0 : kNotWritten;
 }
