@@ -181,7 +181,7 @@ TMPDIR= TMP=$work/nonexistent timeout 20 "$fly" --csv old.csv --svg fresh.svg >o
   fail "an empty TMPDIR before TMP: $(cat err)"
 mkdir other-tmp
 TMPDIR= TMP=$work/other-tmp timeout 20 "$fly" --time 2 >out 2>err
-[ $? -eq 0 ] && grep -q "^| Rcs |" out && [ -z "$(ls -A other-tmp)" ] || fail "an empty TMPDIR: $(cat err)"
+[ $? -eq 0 ] && grep -q "^| RCS |" out && [ -z "$(ls -A other-tmp)" ] || fail "an empty TMPDIR: $(cat err)"
 touch plain
 tmp_refused "a plain file" "$work/plain" "Not a directory"
 mkdir read-only

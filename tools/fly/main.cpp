@@ -324,10 +324,10 @@ int Compare(const std::string& path, const fly::FlightSettings& glider,
   const fly::FlightResult rig = fly::Fly(settings, recording.mode);
   scratch.reset();
   ForgetScratch();
-  const std::string report = fmt::format(
-      "Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path, fly::ModeWords(recording.mode),
-      recording.rows, fly::Plain(recording.stepLength), SettingsLine(settings, choice),
-      fly::ComparisonTable(recording, rig));
+  const std::string report =
+      fmt::format("Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path,
+                  fly::ModeWords(recording.mode), recording.rows, fly::Plain(recording.stepLength),
+                  SettingsLine(settings, choice), fly::ComparisonTable(recording, rig));
   if (!WriteReport(stdout, report)) {
     return kNotWritten;
   }
