@@ -48,7 +48,10 @@ for tree in "${trees[@]}"; do
     echo "check-reproducible: $preset: configuring $tree failed (all of it in $tree.build.log)" >&2
     exit 1
   fi
-  if ! ninja -C "$tree" -t targets all | grep -q '^yawkeep_package:'; then
+  # The list is taken whole first: grep -q would stop reading at the match, and ninja, cut off
+  # by SIGPIPE, would fail the pipeline.
+  targets=$(ninja -C "$tree" -t targets all)
+  if ! grep -q '^yawkeep_package:' <<<"$targets"; then
     rm -rf "$work"
     usage "the preset $preset makes no package (YAWKEEP_PACKAGE is off): name one that does"
   fi
