@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "damper/control_law.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
 
@@ -46,14 +45,8 @@ void DriveRudder(const VESSEL& vessel, double yawCommand) {
 
 }  // namespace
 
-void DriveActuators(const VESSEL& vessel, double slip, double simt) {
+void DriveActuators(const VESSEL& vessel, double yawCommand) {
   ReleaseIfDue(vessel);
-  // Released modes: the release stage has zeroed the actuators; leave them alone.
-  if (!DrivingMode(moduleState.mode)) {
-    return;
-  }
-  // Only a driving mode has a use for the command, so only a driving mode pays for the law.
-  const double yawCommand = ComputeYawCommand(slip, simt);
   switch (moduleState.mode) {
     case Rcs:
       DriveThrusters(vessel, yawCommand);
@@ -67,7 +60,8 @@ void DriveActuators(const VESSEL& vessel, double slip, double simt) {
       break;
     case Unset:
     case Off:
-      break;  // returned above
+      // Released modes: the release stage has zeroed the actuators; leave them alone.
+      return;
   }
   // A driving mode rewrites every actuator on each step, so the release stage runs again first.
   moduleState.outputsReleased = 0;

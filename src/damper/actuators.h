@@ -2,9 +2,8 @@
 
 #include "plugin/seam.h"
 
-// Zeroes the actuators when the release stage is due; then, in a driving mode, drives them as
-// the mode requires with the yaw command for the step's slip reading at simulation time simt.
-void DriveActuators(const VESSEL& vessel, double slip, double simt);
+// Zeroes the actuators when the release stage is due, then drives them as the mode requires.
+void DriveActuators(const VESSEL& vessel, double yawCommand);
 
 // Remembers the focus object of a step that drove its vessel's actuators, and forgets it after
 // a step in a released mode, which has zeroed them.

@@ -2,6 +2,7 @@
 
 #include "damper/actuators.h"
 #include "damper/announcements.h"
+#include "damper/control_law.h"
 #include "damper/mode_chord.h"
 #include "damper/mode_line.h"
 #include "plugin/module_state.h"
@@ -50,9 +51,10 @@ void RunStep(double simt) {
   }
   SeedSlipHistory(*vessel);
   const double slip = vessel->GetSlipAngle();
+  const double yawCommand = ComputeYawCommand(slip, simt);
   PollModeChord(simt);
   PollAnnounceChord(simt);
-  DriveActuators(*vessel, slip, simt);
+  DriveActuators(*vessel, yawCommand);
   RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
   ShowModeLine();
