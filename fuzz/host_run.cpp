@@ -173,8 +173,8 @@ class HostRun {
   void CheckCloseCalls(const Event& event, std::vector<std::string>& problems) {
     std::vector<std::string> expected;
     if (event.opcode == Opcode::Close && line_.given) {
-      expected.push_back("oapiDelAnnotation(" + line_.note +
-                         ") = " + (annotationInstalled_ == 3 ? "true" : "false"));
+      expected.push_back("oapiDelAnnotation(" + line_.note + ") = " +
+                         (annotationHost_ == hostsim::AnnotationHost::Keeping ? "true" : "false"));
     }
     if (event.opcode == Opcode::Close) {
       line_ = invariants::LineSession{};
@@ -189,7 +189,12 @@ class HostRun {
     }
   }
 
-  bool HostShowsLines() const { return annotationInstalled_ == 0 || annotationInstalled_ == 3; }
+  // Only a host with a graphics client shows the line; one that keeps its annotations past the
+  // close shows it too, and answers true when the module deletes it.
+  bool HostShowsLines() const {
+    return annotationHost_ == hostsim::AnnotationHost::Graphics ||
+           annotationHost_ == hostsim::AnnotationHost::Keeping;
+  }
 
   // The first step of a session connects to the sound library, and the connection attempt
   // writes its entry while the load has written fewer than its 101.
@@ -200,8 +205,8 @@ class HostRun {
     sessionDue_ = false;
     session_ = invariants::SoundSession{};
     PutXRSoundInPlace();
-    annotationInstalled_ = annotationWanted_;
-    hostsim::SetAnnotationHost(kAnnotationHosts[annotationInstalled_]);
+    annotationHost_ = kAnnotationHosts[annotationWanted_];
+    hostsim::SetAnnotationHost(annotationHost_);
     if (attemptsThisLoad_ >= kEntriesPerLoad) {
       return std::nullopt;
     }
@@ -361,8 +366,8 @@ class HostRun {
   void* toldFocusHandle_ = nullptr;          // and its handle
   std::string driven_;                       // the vessel the module drove last, if any
   invariants::LogState log_;                 // as the last event left it
-  int annotationWanted_ = 0;     // the annotation host for sessions that start from now on
-  int annotationInstalled_ = 0;  // and this session's
+  int annotationWanted_ = 0;  // the annotation host for sessions that start from now on
+  hostsim::AnnotationHost annotationHost_ = hostsim::AnnotationHost::Graphics;  // this session's
   invariants::LineSession line_;
 };
 
