@@ -5,6 +5,7 @@
 #include "damper/key_chord.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
+#include "plugin/step_hints.h"
 #include "sound/sound_client.h"
 #include "sound/xrsound_client.h"
 
@@ -77,7 +78,7 @@ xrsound::Engine* EngineWhereOrbiterSoundFailed() {
 }  // namespace
 
 void PrepareAnnouncements() {
-  if (moduleState.soundReady != 0) {
+  if (Usually(moduleState.soundReady != 0)) {
     return;
   }
   // An engine of an earlier session is gone with it.
@@ -95,7 +96,7 @@ void PollAnnounceChord(double simt) {
   if (!(GapSinceModeKey(simt) > kAnnounceChordHoldOff)) {
     return;
   }
-  if (!RightCtrlChordHeld(VK_F12)) {
+  if (Usually(!RightCtrlChordHeld(VK_F12))) {
     return;
   }
   // The released modes leave the release flag set; the driving modes clear it on every step.
@@ -115,7 +116,7 @@ void PollAnnounceChord(double simt) {
 
 void AnnounceModeChange(double simt) {
   const double gap = GapSinceModeKey(simt);
-  if (!(gap < kWindowEnd)) {
+  if (Usually(!(gap < kWindowEnd))) {
     return;
   }
   switch (moduleState.mode) {

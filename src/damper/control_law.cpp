@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plugin/module_state.h"
+#include "plugin/step_hints.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ constexpr double kLowerBound = -1.0;
 double SlipRate(double slip, double simt) {
   const double change = slip - moduleState.previousSlip;
   const double interval = simt - moduleState.previousSimTime;
-  if (interval == 0.0) {
+  if (Rarely(interval == 0.0)) {
     return 0.0;
   }
   const double rate = change / interval;
-  return std::isfinite(rate) ? rate : 0.0;
+  return Usually(std::isfinite(rate)) ? rate : 0.0;
 }
 
 // Strict bounds: exactly 1.0 and -1.0 pass unchanged.
@@ -39,13 +40,13 @@ double Clamp(double command) {
 
 double ComputeYawCommand(double slip, double simt) {
   // A reading that is no finite angle gives no basis for a command.
-  if (!std::isfinite(slip)) {
+  if (Rarely(!std::isfinite(slip))) {
     return 0.0;
   }
   const double proportional = kSlipGain * slip;
   const double command = proportional - SlipRate(slip, simt) * kSlipRateGain;
   // An enormous slip can overflow both terms to the same infinity, whose difference is NaN.
-  if (std::isnan(command)) {
+  if (Rarely(std::isnan(command))) {
     return 0.0;
   }
   return Clamp(command);

@@ -3,6 +3,7 @@
 #include "damper/key_chord.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
+#include "plugin/step_hints.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void PollModeChord(double simt) {
   if (!(GapSinceModeKey(simt) > kChordHoldOff)) {
     return;
   }
-  if (!RightCtrlChordHeld(VK_F11)) {
+  if (Usually(!RightCtrlChordHeld(VK_F11))) {
     return;
   }
   moduleState.mode = NextMode(moduleState.mode);

@@ -3,6 +3,7 @@
 #include "damper/damper_mode.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
+#include "plugin/step_hints.h"
 
 ModeLineState modeLine;
 
@@ -69,7 +70,7 @@ void ShowModeLine() {
   char* text = TextOf(moduleState.mode);
   // Before the first text of the session the line stands empty, as it does in the host.
   const char* shown = modeLine.shown ? modeLine.shown : noText;
-  if (text == shown || modeLine.unavailable) {
+  if (Usually(text == shown) || modeLine.unavailable) {
     return;
   }
   if (!modeLine.handle && !CreateModeLine()) {

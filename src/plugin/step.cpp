@@ -7,6 +7,7 @@
 #include "damper/mode_line.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
+#include "plugin/step_hints.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct Focus {
 Focus FocusVessel() {
   Focus focus;
   focus.object = oapiGetFocusObject();
-  if (focus.object) {
+  if (Usually(focus.object != nullptr)) {
     focus.vessel = oapiGetVesselInterface(focus.object);
   }
   return focus;
@@ -29,7 +30,7 @@ Focus FocusVessel() {
 // Once per load the history is seeded with a reading of its own, so that the first slip rate
 // is taken against a real slip angle rather than the load value.
 void SeedSlipHistory(const VESSEL& vessel) {
-  if (!moduleState.previousSlipSet) {
+  if (Rarely(!moduleState.previousSlipSet)) {
     moduleState.previousSlipSet = true;
     moduleState.previousSlip = vessel.GetSlipAngle();
   }
@@ -46,7 +47,7 @@ void RunStep(double simt) {
   PrepareAnnouncements();
   const Focus focus = FocusVessel();
   VESSEL* vessel = focus.vessel;
-  if (!vessel) {
+  if (Rarely(!vessel)) {
     return;
   }
   SeedSlipHistory(*vessel);
