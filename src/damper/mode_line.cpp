@@ -40,14 +40,17 @@ bool Find(HMODULE host, const char* name, Function& function) {
   return function != nullptr;
 }
 
+// One the line never calls, asked for all the same, so that only a host with the whole set of
+// annotation functions shows it.
+bool Exports(HMODULE host, const char* name) { return GetProcAddress(host, name) != nullptr; }
+
 // The six functions in the order of the host's interface, stopping at the first one missing.
 bool FindAnnotationFunctions() {
   HMODULE host = GetModuleHandleA(nullptr);
   return Find(host, kCreateAnnotationName, modeLine.create) &&
          Find(host, kAnnotationSetTextName, modeLine.setText) &&
          Find(host, kAnnotationSetPosName, modeLine.setPos) &&
-         Find(host, kAnnotationSetSizeName, modeLine.setSize) &&
-         Find(host, kAnnotationSetColourName, modeLine.setColour) &&
+         Exports(host, kAnnotationSetSizeName) && Exports(host, kAnnotationSetColourName) &&
          Find(host, kDelAnnotationName, modeLine.del);
 }
 

@@ -19,14 +19,13 @@ constexpr double kModeLineBottom = 0.95;
 constexpr double kModeLineSize = 0.8;
 constexpr VECTOR3 kModeLineColour = {{0.25, 0.9, 0.35}};
 
-// The session's line: the host's functions once found, the annotation, and the text it shows.
-// Alive for as long as the module is loaded; the close of a session returns it to these values.
+// The session's line: the host's functions that it calls, once found, the annotation, and the
+// text it shows. Alive for as long as the module is loaded; the close of a session returns it to
+// these values.
 struct ModeLineState {
   CreateAnnotationFunction create = nullptr;
   AnnotationSetTextFunction setText = nullptr;
   AnnotationSetPosFunction setPos = nullptr;
-  AnnotationSetSizeFunction setSize = nullptr;
-  AnnotationSetColourFunction setColour = nullptr;
   DelAnnotationFunction del = nullptr;
   NOTEHANDLE handle = nullptr;
   // Set once the session's look-up or create failed: nothing more is asked of the host.
