@@ -2,7 +2,6 @@
 
 #include "flight.h"
 #include "floor_calls.h"
-#include "hostsim/module_load.h"
 #include "hostsim/world.h"
 #include "hostsim/xrsound_library.h"
 #include "plugin/callbacks.h"
@@ -71,13 +70,8 @@ const VESSEL* ReadAnnouncingStep() {
 }  // namespace
 
 void StartSteadySession() {
-  hostsim::LoadModuleAfresh();
-  hostsim::ResetWorld();
-  hostsim::SetTracing(false);
-  hostsim::AddVessel(kVessel);
-  hostsim::SetFocus(kVessel);
+  fly::StartSession(kVessel);
   hostsim::SetSlip(kVessel, kSteadySlip);
-  InitModule(nullptr);
 }
 
 double PrepareSteadySession(DamperMode mode) {

@@ -29,15 +29,6 @@ int PressesFromUnset(DamperMode mode) {
   return static_cast<int>(mode);
 }
 
-void StartSession() {
-  hostsim::LoadModuleAfresh();
-  hostsim::ResetWorld();
-  hostsim::SetTracing(false);
-  hostsim::AddVessel(kVessel);
-  hostsim::SetFocus(kVessel);
-  InitModule(nullptr);
-}
-
 // A level that the module has not set yet stands at rest.
 ActuatorLevels LevelsOf(const char* vessel) {
   return {hostsim::ThrusterGroupLevel(vessel, 5).value_or(0.0),
@@ -105,6 +96,15 @@ class SlipWatch : public SlipObserver {
 };
 
 }  // namespace
+
+void StartSession(const char* vessel) {
+  hostsim::LoadModuleAfresh();
+  hostsim::ResetWorld();
+  hostsim::SetTracing(false);
+  hostsim::AddVessel(vessel);
+  hostsim::SetFocus(vessel);
+  InitModule(nullptr);
+}
 
 const std::vector<DamperMode>& FlownModes() {
   static const std::vector<DamperMode> modes = {Off, Rcs, RudderOnly, RudderAndRcs};
@@ -267,7 +267,7 @@ std::vector<long> RecordedPresses(DamperMode mode, double stepLength) {
 
 FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* sink) {
   const double h = settings.stepLength;
-  StartSession();
+  StartSession(kVessel);
   VesselInFlight vessel(settings);
   const long first = SelectForFlight(settings, mode, vessel);
 

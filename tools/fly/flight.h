@@ -133,6 +133,10 @@ const char* ModeName(DamperMode mode);
 // The mode as the pilot's guide names it: RCS, rudder only, rudder and RCS, off.
 const char* ModeWords(DamperMode mode);
 
+// A fresh load of the module, loaded and initialised as the host does it, and a fresh world,
+// its trace off, with the one vessel in focus.
+void StartSession(const char* vessel);
+
 // One host step at simulation time simt, with the keys as the pilot left them.
 using HostStep = std::function<void(double simt)>;
 
