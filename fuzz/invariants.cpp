@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "hostsim/annotations.h"
 
@@ -385,7 +386,7 @@ constexpr const char* kAnnotationFunctions[] = {
     "oapiCreateAnnotation",  "oapiAnnotationSetText",   "oapiAnnotationSetPos",
     "oapiAnnotationSetSize", "oapiAnnotationSetColour", "oapiDelAnnotation",
 };
-constexpr int kAnnotationFunctionCount = 6;
+constexpr int kAnnotationFunctionCount = static_cast<int>(std::size(kAnnotationFunctions));
 
 // The first argument of a call as the trace gives it: the annotation of a text, position, size
 // or colour call.
