@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Checks that the repository's documents point at what is there.
 
-    documents_test.py ROOT [unittest arguments]
+    documents_test.py ROOT REPORT_PLACE [unittest arguments]
 
 The README, CONTRIBUTING.md, the changelog and the documents in doc/ send their readers to files:
 by links, and by paths in code spans (`tools/fly/`, `packaging/tests/try_voice.py`). When a file
-moves, every link to it and every path that names it must follow.
+moves, every link to it and every path that names it must follow. And the README sends a pilot
+to report a problem where the build's guide and Launchpad description do: REPORT_PLACE.
 """
 
 import os
@@ -15,6 +16,7 @@ import tempfile
 import unittest
 
 root = None
+report_place = None
 
 LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
 CODE = re.compile(r"`([^`\s]+)`")
@@ -33,6 +35,14 @@ def documents(tree):
         names += sorted(os.path.join("doc", name) for name in os.listdir(folder)
                         if name.endswith(".md"))
     return names
+
+
+def section(text, heading):
+    """The text under a Markdown heading of the second level, up to the next one, its line
+    breaks and runs of spaces each one space."""
+    start = text.index(f"\n## {heading}\n")
+    end = text.find("\n## ", start + 1)
+    return " ".join(text[start:end if end >= 0 else len(text)].split())
 
 
 def broken_links(tree, document):
@@ -71,6 +81,11 @@ class Documents(unittest.TestCase):
             with self.subTest(document=document):
                 self.assertEqual(missing_paths(root, document), [])
 
+    def test_readme_sends_a_pilot_where_the_guide_and_the_launchpad_do(self):
+        with open(os.path.join(root, "README.md"), encoding="utf-8") as file:
+            reporting = section(file.read(), "Reporting a problem")
+        self.assertIn(f"Report a problem on {report_place}.", reporting)
+
     def test_checks_find_what_moved(self):
         with tempfile.TemporaryDirectory() as tree:
             os.makedirs(os.path.join(tree, "doc"))
@@ -85,5 +100,5 @@ class Documents(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    root = sys.argv[1]
-    unittest.main(argv=[sys.argv[0], *sys.argv[2:]])
+    root, report_place = sys.argv[1:3]
+    unittest.main(argv=[sys.argv[0], *sys.argv[3:]])

@@ -2,6 +2,7 @@
 """Checks the release package as a pilot receives it.
 
     package_test.py --package ZIP --stage TREE --version V --host-build x86|x64 --drawing SVG...
+                    --report-place TEXT
                     --make-zip SCRIPT --source-date SCRIPT --source-date-file FILE
                     --source-dir DIR --make-voice SCRIPT SOX FLITE TEXT2WAVE PYTHON
                     --voice FILE ENGINE VOICE STRETCH PHRASE ...
@@ -127,6 +128,21 @@ def wave_bytes(frames, channels=1, bits=16, rate=22050, tag=1, level=20000, sile
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
     body += b"data" + struct.pack("<I", len(samples)) + samples
     return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+class PageText(html.parser.HTMLParser):
+    """The text of a page as a reader sees it: its tags left out, its spaces and line breaks
+    each one space."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.parts = []
+
+    def handle_data(self, data):
+        self.parts.append(data)
+
+    def text(self):
+        return " ".join("".join(self.parts).split())
 
 
 class CodeTexts(html.parser.HTMLParser):
@@ -532,7 +548,10 @@ class Guide(unittest.TestCase):
     def test_guide_says_where_to_report_a_problem_and_what_to_send(self):
         text = self.guide_text()
         report = text[text.index('<h2 id="report">'):]
-        self.assertIn("issue tracker", report)
+        # Where the build sends a pilot, as the Launchpad's description and the README say too.
+        page = PageText()
+        page.feed(report)
+        self.assertIn(f"Report a problem on {options.report_place}.", page.text())
         parser = CodeTexts()
         parser.feed(report)
         for log in ("OrbiterSound_Log.txt", "Orbiter.log"):
@@ -621,6 +640,7 @@ def main():
     parser.add_argument("--version", required=True)
     parser.add_argument("--host-build", choices=sorted(PE_KINDS), required=True)
     parser.add_argument("--drawing", nargs="+", required=True)
+    parser.add_argument("--report-place", required=True)
     parser.add_argument("--make-zip", required=True)
     parser.add_argument("--source-date", required=True)
     parser.add_argument("--source-date-file", required=True)

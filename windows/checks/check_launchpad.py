@@ -3,11 +3,13 @@
 
 The reader program (launchpad_strings.exe, run under Wine) loads the DLL as a data file and
 prints strings 1000 and 1001 with the lengths that LoadString returned. The description must
-be the expected text exactly, its lines joined by "\\r\\n" and "<version>" replaced by the
-FileVersion of the DLL's version resource; the category must be the expected one. Neither may
-fill its buffer: LoadString cuts a longer string to the buffer's size less one.
+be the expected text exactly, its lines joined by "\\r\\n", "<version>" replaced by the
+FileVersion of the DLL's version resource and "<report>" by where the build sends a pilot to
+report a problem; the category must be the expected one. Neither may fill its buffer:
+LoadString cuts a longer string to the buffer's size less one.
 
-    check_launchpad.py --windres WINDRES --description FILE --category TEXT DLL -- READER...
+    check_launchpad.py --windres WINDRES --description FILE --report TEXT --category TEXT DLL \\
+        -- READER...
 """
 
 import argparse
@@ -20,6 +22,7 @@ import tempfile
 DESCRIPTION, CATEGORY = 1000, 1001
 BUFFER_SIZES = {DESCRIPTION: 1024, CATEGORY: 256}
 VERSION_MARK = "<version>"
+REPORT_MARK = "<report>"
 
 
 def unescape(text):
@@ -49,12 +52,14 @@ def resource_version(windres, dll):
     return match.group(1) if match else None
 
 
-def expected_description(path, version):
+def expected_description(path, version, report):
     with open(path, encoding="utf-8") as file:
         lines = file.read().rstrip("\n").split("\n")
     if VERSION_MARK not in lines[0]:
         sys.exit(f"{path}: the first line must name the version as {VERSION_MARK}")
-    return "\r\n".join(lines).replace(VERSION_MARK, version)
+    if not any(REPORT_MARK in line for line in lines):
+        sys.exit(f"{path}: a line must say where to report a problem, as {REPORT_MARK}")
+    return "\r\n".join(lines).replace(VERSION_MARK, version).replace(REPORT_MARK, report)
 
 
 def problems(strings, expected):
@@ -82,6 +87,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--windres", required=True)
     parser.add_argument("--description", required=True, help="the expected text of string 1000")
+    parser.add_argument("--report", required=True,
+                        help="where the description sends a pilot to report a problem")
     parser.add_argument("--category", required=True, help="the expected text of string 1001")
     parser.add_argument("dll")
     parser.add_argument("reader", nargs="+", help="the reader program, with Wine before it")
@@ -90,7 +97,7 @@ def main():
     version = resource_version(args.windres, args.dll)
     if version is None:
         sys.exit(f"{args.dll} has no FileVersion in its version resource")
-    expected = {DESCRIPTION: expected_description(args.description, version),
+    expected = {DESCRIPTION: expected_description(args.description, version, args.report),
                 CATEGORY: args.category}
     found = problems(read_strings(args.reader, args.dll), expected)
     if found:
