@@ -50,7 +50,10 @@ refuses "--slip: 'nan' is not a number: give a number from -1 to 1" --slip nan
 refuses "--frequency: 'nan' is not a number: give a number from 0.01 to 100" --frequency nan
 refuses "--damping: 'nan' is not a number: give a number from 0 to 10" --damping nan
 refuses "--thruster-gain: 'nan' is not a number: give a number from 0 to 100" --thruster-gain nan
-refuses "--rudder-gain: inf is out of range: give a number from 0 to 100" --rudder-gain inf
+refuses "--rudder-gain: 'inf' is not a number: give a number from 0 to 100" --rudder-gain inf
+# Numbers are decimal: strtod would read these as 0.0625 and 16.
+refuses "--step: '0x0.1p0' is not a number: give a number from 0.0001 to 10" --step 0x0.1p0
+refuses "--time: '0x10' is not a number: give a number from 1 to 3600" --time 0x10
 refuses "--thruster-gain: 1e308 is out of range: give a number from 0 to 100" --thruster-gain 1e308
 refuses "--step: -1 is out of range: give a number from 0.0001 to 10" --step -1
 refuses "--step: 0 is out of range: give a number from 0.0001 to 10" --step 0
@@ -71,6 +74,16 @@ refuses "--compare: File does not exist: missing.csv" --compare missing.csv
 echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
 refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
+# An option given twice is refused alike, a flag too, with nothing written: the second value
+# would override the first.
+for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--damping 0.1" \
+  "--thruster-gain 1" "--rudder-gain 1" "--rudder-delay 1" "--dynamic-pressure 1000" \
+  "--vessel model" "--svg twice.svg" "--csv twice.csv" "--compare not-a-recording.csv"; do
+  refuses "${option%% *}: At Most 1 required but received 2" $option $option
+done
+[ ! -e twice.svg ] && [ ! -e twice.csv ] || fail "an option given twice wrote its file"
+run --help --help
+[ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help twice did not print its usage and exit with 0"
 run --time 1 --step 1
 [ $? -eq 0 ] && grep -q "^| RCS |" out || fail "a step as long as the flight was refused: $(cat err)"
 # A figure has three significant digits however small it is, in both tables.
@@ -222,38 +235,47 @@ short=$(peak_kib --time 2.5) && long=$(peak_kib --time 250) || fail "a flight fo
   fail "a flight of a million steps peaked at $long KiB, one of ten thousand at $short KiB"
 
 # An interrupted flight takes its scratch directory with it, and leaves every output as it was:
-# the old file with its bytes, no new one, and nothing half written beside them. So does one whose
-# reader of standard output goes away. Job control keeps Ctrl+C's signal from being ignored in
-# the background job, as it is in a terminal's foreground.
+# the old file with its bytes, no new one, and nothing half written beside them, whether Ctrl+C
+# or Ctrl+\ stopped it. So does one whose reader of standard output goes away. Job control keeps
+# the terminal's signals from being ignored in the background job, as they are not in a
+# terminal's foreground; no core file is dumped for SIGQUIT.
 mkdir tmp interrupted
 echo "the pilot's plot" >interrupted/keep.svg
-set -m
-TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 --svg interrupted/keep.svg \
-  --csv interrupted/new.csv >/dev/null 2>&1 &
-flight=$!
-# Interrupted once its scratch directory and the rows beside their file are there; killed if the
-# interruption did not end it.
-for _ in $(seq 100); do
-  [ -n "$(ls -A tmp)" ] && [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
-  sleep 0.1
-done
-[ -n "$(ls -A tmp)" ] || fail "the flight made no scratch directory to take with it"
-[ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] || fail "the flight wrote no rows beside new.csv"
-kill -INT "$flight"
-# A watchdog in a subshell of this script could run its EXIT trap, and remove the work
-# directory, when it is stopped before it has reset its traps: tail waits for the flight here.
-# Job control's notice of the flight's end goes nowhere.
-{
-  timeout 20 tail --pid="$flight" -s 0.1 -f /dev/null || kill -KILL "$flight"
-  wait "$flight"
-  status=$?
-  set +m
-} 2>/dev/null
-[ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
-[ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"
-[ "$(ls -A interrupted)" = keep.svg ] || fail "the interrupted flight left $(ls -A interrupted)"
-unchanged interrupted/keep.svg "the pilot's plot" "the interrupted flight"
-rm -rf tmp/*
+# interrupted SIGNAL STATUS: a flight stopped by the signal exits with the status.
+interrupted() {
+  local signal=$1 expected=$2 flight status
+  set -m
+  (ulimit -c 0 && TMPDIR=$work/tmp exec "$fly" --step 0.0001 --time 3600 \
+    --svg interrupted/keep.svg --csv interrupted/new.csv) >/dev/null 2>&1 &
+  flight=$!
+  # Interrupted once its scratch directory and the rows beside their file are there; killed if
+  # the interruption did not end it.
+  for _ in $(seq 100); do
+    [ -n "$(ls -A tmp)" ] && [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
+    sleep 0.1
+  done
+  [ -n "$(ls -A tmp)" ] || fail "SIG$signal: the flight made no scratch directory to take with it"
+  [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] ||
+    fail "SIG$signal: the flight wrote no rows beside new.csv"
+  kill -"$signal" "$flight"
+  # A watchdog in a subshell of this script could run its EXIT trap, and remove the work
+  # directory, when it is stopped before it has reset its traps: tail waits for the flight here.
+  # Job control's notice of the flight's end goes nowhere.
+  {
+    timeout 20 tail --pid="$flight" -s 0.1 -f /dev/null || kill -KILL "$flight"
+    wait "$flight"
+    status=$?
+    set +m
+  } 2>/dev/null
+  [ "$status" -eq "$expected" ] || fail "the flight stopped by SIG$signal exited with $status"
+  [ -z "$(ls -A tmp)" ] || fail "the flight stopped by SIG$signal left $(ls -A tmp)"
+  [ "$(ls -A interrupted)" = keep.svg ] ||
+    fail "the flight stopped by SIG$signal left $(ls -A interrupted)"
+  unchanged interrupted/keep.svg "the pilot's plot" "the flight stopped by SIG$signal"
+  rm -rf tmp/* interrupted/.new.csv.*
+}
+interrupted INT 130
+interrupted QUIT 131
 TMPDIR=$work/tmp "$fly" --csv - | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
 [ "$status" -eq 141 ] || fail "the flight without a reader exited with $status"
