@@ -74,6 +74,8 @@ refuses "--compare: File does not exist: missing.csv" --compare missing.csv
 echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
 refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
+# A file without line ends is refused once a line is longer than any row, not read whole.
+refuses "yawkeep-fly: /dev/zero, line 1: longer than any row can be" --compare /dev/zero
 # An option given twice is refused alike, a flag too, with nothing written: the second value
 # would override the first.
 for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--damping 0.1" \
