@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The flight rig's command line: values that are not numbers in range, a step longer than the
-# flight, file names that cannot be written, two outputs that are one file and a temporary
-# directory that cannot take the scratch directory are refused, with the status 2, before
-# anything is flown and with every file as it was; "-" is standard output, a failed write to it
-# fails the run, memory does not grow with the flight's length, an interrupted run leaves no
-# scratch directory and no output file but the old ones behind, and two runs that write one file
-# at once leave it whole.
+# The flight rig's command line: values that are not decimal numbers in range, an option given
+# twice, a step longer than the flight, file names that cannot be written, two outputs that are
+# one file and a temporary directory that cannot take the scratch directory are refused, with the
+# status 2, before anything is flown and with every file as it was; --compare gives a
+# recording's figures and the status 3 where its verdict differs from the rig's; "-" is standard
+# output, a failed write to it fails the run, memory does not grow with the flight's length, an
+# interrupted run leaves no scratch directory and no output file but the old ones behind, and two
+# runs that write one file at once leave it whole.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -86,6 +87,46 @@ done
 [ ! -e twice.svg ] && [ ! -e twice.csv ] || fail "an option given twice wrote its file"
 run --help --help
 [ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help twice did not print its usage and exit with 0"
+# Recordings of the rig's own, in the recordings' columns and schedule: rudder only at 0.02 s,
+# the slip 0 before the kick, its peak of -2.5° a second after it, then by SHAPE: swings, ±1°
+# to the end; burst, ±0.5° from 20 s to 21 s after the kick, the first second of the last 20 s,
+# then 0; settles, ±1° to 19.9 s after the kick, then ±0.01°. Each is in a folder of its own,
+# of the DeltaGlider's name, and named for its mode and step.
+# (recording SHAPE: writes SHAPE/deltaglider-cruise/rudder-only-step0.02.csv.)
+recording() {
+  mkdir -p "$1/deltaglider-cruise"
+  awk -v shape="$1" 'BEGIN {
+    print "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6"
+    for (i = 0; i < 2200; i++) {
+      square = int(i / 25) % 2 ? -1 : 1
+      slip = 0
+      if (i == 250) slip = -2.5
+      else if (shape == "swings" && i > 250) slip = square
+      else if (shape == "burst" && i >= 1200 && i < 1250) slip = 0.5 * square
+      else if (shape == "settles" && i > 250) slip = i < 1195 ? square : (i % 2 ? 0.01 : -0.01)
+      printf "%.2f,0.02,%.4f,0,%.1f,0,0\n", i * 0.02, slip, (i >= 200 ? 0.1 : 0)
+    }
+  }' >"$1/deltaglider-cruise/rudder-only-step0.02.csv"
+}
+# compared SHAPE STATUS PEAK SETTLE SWING: --compare exits with STATUS and gives the recording's
+# figures, as the recordings judge them. The DeltaGlider in rudder only at 0.02 s settles, in
+# the rig and in the simulator's core, so a recording that swings by a degree differs (3).
+compared() {
+  local shape=$1 expected=$2 peak=$3 settle=$4 swing=$5 file
+  recording "$shape"
+  file=$shape/deltaglider-cruise/rudder-only-step0.02.csv
+  run --compare "$file"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "--compare $shape: exited with $status, not $expected: $(cat err)"
+  grep -qF "| peak slip (°) | $peak |" out || fail "--compare $shape: no peak of $peak: $(cat out)"
+  grep -qF "| below 0.1° for good after the kick (s) | $settle |" out ||
+    fail "--compare $shape: no settling time of $settle: $(cat out)"
+  grep -qF "| swing over the last 20 s (° peak to peak) | $swing |" out ||
+    fail "--compare $shape: no swing of $swing: $(cat out)"
+}
+compared swings 3 -2.50 - 2.00
+compared burst 3 -2.50 21.0 1.00
+compared settles 0 -2.50 19.9 0.0200
 run --time 1 --step 1
 [ $? -eq 0 ] && grep -q "^| RCS |" out || fail "a step as long as the flight was refused: $(cat err)"
 # A figure has three significant digits however small it is, in both tables.
