@@ -170,12 +170,12 @@ std::string ReadRecording(const std::string& path, Recording& recording) {
     }
     const std::optional<Row> row = ReadRow(line);
     if (!row) {
-      return AtLine(path, number, fmt::format("not {} numbers: {}", columns, line.substr(0, 80)));
+      return fmt::format("{}, line {}: not {} numbers: {}", path, rows.size() + 2, columns,
+                         line.substr(0, 80));
     }
     if (!rows.empty() && std::fabs(row->simdt - rows.front().simdt) > 1e-9) {
-      return AtLine(path, number,
-                    fmt::format("a step of {} s among steps of {} s", Plain(row->simdt),
-                                Plain(rows.front().simdt)));
+      return fmt::format("{}, line {}: a step of {} s among steps of {} s", path, rows.size() + 2,
+                         Plain(row->simdt), Plain(rows.front().simdt));
     }
     const std::string timeProblem = rows.empty() ? "" : TimeProblem(rows.back(), *row);
     if (!timeProblem.empty()) {
