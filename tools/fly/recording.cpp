@@ -21,7 +21,7 @@ constexpr std::size_t kColumns = 7;
 // ten characters), so that a file that is no recording, /dev/zero or one without line ends, is
 // refused after this many characters instead of being read into memory whole.
 constexpr std::size_t kLongestLine = 4096;
-// How far a row's time may be from the time before it and the step's length, as a part of the
+// How far a row's time may be from the time before it and the step's length, as a share of the
 // step: the recordings print their times to four decimals and more, which steps of 0.02 s miss
 // by at most 0.0001 s.
 constexpr double kTimeTolerance = 0.01;
