@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The flight rig's command line: values that are not numbers in range, a step longer than the
-# flight, file names that cannot be written, two outputs that are one file and a temporary
-# directory that cannot take the scratch directory are refused, with the status 2, before
-# anything is flown and with every file as it was; "-" is standard output, a failed write to it
-# fails the run, memory does not grow with the flight's length, an interrupted run leaves no
-# scratch directory and no output file but the old ones behind, and two runs that write one file
-# at once leave it whole.
+# The flight rig's command line: values that are not decimal numbers in range, an option given
+# twice, a step longer than the flight, file names that cannot be written, two outputs that are
+# one file and a temporary directory that cannot take the scratch directory are refused, with the
+# status 2, before anything is flown and with every file as it was; --compare gives a
+# recording's figures and the status 3 where its verdict differs from the rig's; "-" is standard
+# output, a failed write to it fails the run, memory does not grow with the flight's length, an
+# interrupted run leaves no scratch directory and no output file but the old ones behind, and two
+# runs that write one file at once leave it whole.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -50,7 +51,10 @@ refuses "--slip: 'nan' is not a number: give a number from -1 to 1" --slip nan
 refuses "--frequency: 'nan' is not a number: give a number from 0.01 to 100" --frequency nan
 refuses "--damping: 'nan' is not a number: give a number from 0 to 10" --damping nan
 refuses "--thruster-gain: 'nan' is not a number: give a number from 0 to 100" --thruster-gain nan
-refuses "--rudder-gain: inf is out of range: give a number from 0 to 100" --rudder-gain inf
+refuses "--rudder-gain: 'inf' is not a number: give a number from 0 to 100" --rudder-gain inf
+# Numbers are decimal: strtod would read these as 0.0625 and 16.
+refuses "--step: '0x0.1p0' is not a number: give a number from 0.0001 to 10" --step 0x0.1p0
+refuses "--time: '0x10' is not a number: give a number from 1 to 3600" --time 0x10
 refuses "--thruster-gain: 1e308 is out of range: give a number from 0 to 100" --thruster-gain 1e308
 refuses "--step: -1 is out of range: give a number from 0.0001 to 10" --step -1
 refuses "--step: 0 is out of range: give a number from 0.0001 to 10" --step 0
@@ -71,6 +75,58 @@ refuses "--compare: File does not exist: missing.csv" --compare missing.csv
 echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
 refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
+# A file without line ends is refused once a line is longer than any row, not read whole.
+refuses "yawkeep-fly: /dev/zero, line 1: longer than any row can be" --compare /dev/zero
+# An option given twice is refused alike, a flag too, with nothing written: the second value
+# would override the first.
+for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--damping 0.1" \
+  "--thruster-gain 1" "--rudder-gain 1" "--rudder-delay 1" "--dynamic-pressure 1000" \
+  "--vessel model" "--svg twice.svg" "--csv twice.csv" "--compare not-a-recording.csv"; do
+  refuses "${option%% *}: At Most 1 required but received 2" $option $option
+done
+[ ! -e twice.svg ] && [ ! -e twice.csv ] || fail "an option given twice wrote its file"
+run --help --help
+[ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help twice did not print its usage and exit with 0"
+# Recordings of the rig's own, in the recordings' columns and schedule: rudder only at 0.02 s,
+# the slip 0 before the kick, its peak of -2.5° a second after it, then by SHAPE: swings, ±1°
+# to the end; burst, ±0.5° from 20 s to 21 s after the kick, the first second of the last 20 s,
+# then 0; settles, ±1° to 19.9 s after the kick, then ±0.01°. Each is in a folder of its own,
+# of the DeltaGlider's name, and named for its mode and step.
+# (recording SHAPE: writes SHAPE/deltaglider-cruise/rudder-only-step0.02.csv.)
+recording() {
+  mkdir -p "$1/deltaglider-cruise"
+  awk -v shape="$1" 'BEGIN {
+    print "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6"
+    for (i = 0; i < 2200; i++) {
+      square = int(i / 25) % 2 ? -1 : 1
+      slip = 0
+      if (i == 250) slip = -2.5
+      else if (shape == "swings" && i > 250) slip = square
+      else if (shape == "burst" && i >= 1200 && i < 1250) slip = 0.5 * square
+      else if (shape == "settles" && i > 250) slip = i < 1195 ? square : (i % 2 ? 0.01 : -0.01)
+      printf "%.2f,0.02,%.4f,0,%.1f,0,0\n", i * 0.02, slip, (i >= 200 ? 0.1 : 0)
+    }
+  }' >"$1/deltaglider-cruise/rudder-only-step0.02.csv"
+}
+# compared SHAPE STATUS PEAK SETTLE SWING: --compare exits with STATUS and gives the recording's
+# figures, as the recordings judge them. The DeltaGlider in rudder only at 0.02 s settles, in
+# the rig and in the simulator's core, so a recording that swings by a degree differs (3).
+compared() {
+  local shape=$1 expected=$2 peak=$3 settle=$4 swing=$5 file
+  recording "$shape"
+  file=$shape/deltaglider-cruise/rudder-only-step0.02.csv
+  run --compare "$file"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "--compare $shape: exited with $status, not $expected: $(cat err)"
+  grep -qF "| peak slip (°) | $peak |" out || fail "--compare $shape: no peak of $peak: $(cat out)"
+  grep -qF "| below 0.1° for good after the kick (s) | $settle |" out ||
+    fail "--compare $shape: no settling time of $settle: $(cat out)"
+  grep -qF "| swing over the last 20 s (° peak to peak) | $swing |" out ||
+    fail "--compare $shape: no swing of $swing: $(cat out)"
+}
+compared swings 3 -2.50 - 2.00
+compared burst 3 -2.50 21.0 1.00
+compared settles 0 -2.50 19.9 0.0200
 run --time 1 --step 1
 [ $? -eq 0 ] && grep -q "^| RCS |" out || fail "a step as long as the flight was refused: $(cat err)"
 # A figure has three significant digits however small it is, in both tables.
@@ -222,38 +278,47 @@ short=$(peak_kib --time 2.5) && long=$(peak_kib --time 250) || fail "a flight fo
   fail "a flight of a million steps peaked at $long KiB, one of ten thousand at $short KiB"
 
 # An interrupted flight takes its scratch directory with it, and leaves every output as it was:
-# the old file with its bytes, no new one, and nothing half written beside them. So does one whose
-# reader of standard output goes away. Job control keeps Ctrl+C's signal from being ignored in
-# the background job, as it is in a terminal's foreground.
+# the old file with its bytes, no new one, and nothing half written beside them, whether Ctrl+C
+# or Ctrl+\ stopped it. So does one whose reader of standard output goes away. Job control keeps
+# the terminal's signals from being ignored in the background job, as they are not in a
+# terminal's foreground; no core file is dumped for SIGQUIT.
 mkdir tmp interrupted
 echo "the pilot's plot" >interrupted/keep.svg
-set -m
-TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 --svg interrupted/keep.svg \
-  --csv interrupted/new.csv >/dev/null 2>&1 &
-flight=$!
-# Interrupted once its scratch directory and the rows beside their file are there; killed if the
-# interruption did not end it.
-for _ in $(seq 100); do
-  [ -n "$(ls -A tmp)" ] && [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
-  sleep 0.1
-done
-[ -n "$(ls -A tmp)" ] || fail "the flight made no scratch directory to take with it"
-[ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] || fail "the flight wrote no rows beside new.csv"
-kill -INT "$flight"
-# A watchdog in a subshell of this script could run its EXIT trap, and remove the work
-# directory, when it is stopped before it has reset its traps: tail waits for the flight here.
-# Job control's notice of the flight's end goes nowhere.
-{
-  timeout 20 tail --pid="$flight" -s 0.1 -f /dev/null || kill -KILL "$flight"
-  wait "$flight"
-  status=$?
-  set +m
-} 2>/dev/null
-[ "$status" -eq 130 ] || fail "the interrupted flight exited with $status"
-[ -z "$(ls -A tmp)" ] || fail "the interrupted flight left $(ls -A tmp)"
-[ "$(ls -A interrupted)" = keep.svg ] || fail "the interrupted flight left $(ls -A interrupted)"
-unchanged interrupted/keep.svg "the pilot's plot" "the interrupted flight"
-rm -rf tmp/*
+# interrupted SIGNAL STATUS: a flight stopped by the signal exits with the status.
+interrupted() {
+  local signal=$1 expected=$2 flight status
+  set -m
+  (ulimit -c 0 && TMPDIR=$work/tmp exec "$fly" --step 0.0001 --time 3600 \
+    --svg interrupted/keep.svg --csv interrupted/new.csv) >/dev/null 2>&1 &
+  flight=$!
+  # Interrupted once its scratch directory and the rows beside their file are there; killed if
+  # the interruption did not end it.
+  for _ in $(seq 100); do
+    [ -n "$(ls -A tmp)" ] && [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
+    sleep 0.1
+  done
+  [ -n "$(ls -A tmp)" ] || fail "SIG$signal: the flight made no scratch directory to take with it"
+  [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] ||
+    fail "SIG$signal: the flight wrote no rows beside new.csv"
+  kill -"$signal" "$flight"
+  # A watchdog in a subshell of this script could run its EXIT trap, and remove the work
+  # directory, when it is stopped before it has reset its traps: tail waits for the flight here.
+  # Job control's notice of the flight's end goes nowhere.
+  {
+    timeout 20 tail --pid="$flight" -s 0.1 -f /dev/null || kill -KILL "$flight"
+    wait "$flight"
+    status=$?
+    set +m
+  } 2>/dev/null
+  [ "$status" -eq "$expected" ] || fail "the flight stopped by SIG$signal exited with $status"
+  [ -z "$(ls -A tmp)" ] || fail "the flight stopped by SIG$signal left $(ls -A tmp)"
+  [ "$(ls -A interrupted)" = keep.svg ] ||
+    fail "the flight stopped by SIG$signal left $(ls -A interrupted)"
+  unchanged interrupted/keep.svg "the pilot's plot" "the flight stopped by SIG$signal"
+  rm -rf tmp/* interrupted/.new.csv.*
+}
+interrupted INT 130
+interrupted QUIT 131
 TMPDIR=$work/tmp "$fly" --csv - | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
 [ "$status" -eq 141 ] || fail "the flight without a reader exited with $status"

@@ -289,16 +289,42 @@ TEST_F(RecordingFileTest, TellsTheModeStepAndFigures) {
   }
 }
 
+// The recording's own columns after the seven, and the line ends of a file written on Windows,
+// read as the seven alone with line feeds.
+TEST_F(RecordingFileTest, ReadsColumnsBeyondTheSevenAndWindowsLineEnds) {
+  Write("-0.5,0,0.2,0,0.3");
+  fly::Recording plain;
+  ASSERT_EQ(fly::ReadRecording("recording.csv", plain), "");
+  std::ifstream in("recording.csv");
+  std::string line;
+  std::string extended;
+  std::string windows;
+  for (bool header = true; std::getline(in, line); header = false) {
+    extended += line + (header ? ",dynp_pa,airspeed_mps\n" : ",33000,570\n");
+    windows += line + "\r\n";
+  }
+  for (const std::string& text : {extended, windows}) {
+    std::ofstream("recording.csv") << text;
+    fly::Recording recording;
+    ASSERT_EQ(fly::ReadRecording("recording.csv", recording), "") << text.substr(0, 100);
+    EXPECT_EQ(recording.mode, plain.mode);
+    EXPECT_EQ(recording.stepLength, plain.stepLength);
+    EXPECT_EQ(recording.flightTime, plain.flightTime);
+    EXPECT_EQ(recording.rows, plain.rows);
+    EXPECT_EQ(recording.judgement.peakSlip, plain.judgement.peakSlip);
+  }
+}
+
 TEST_F(RecordingFileTest, RefusesWhatIsNoRecording) {
   fly::Recording recording;
   EXPECT_EQ(fly::ReadRecording("missing.csv", recording), "cannot read the recording missing.csv");
   Write("0,0,0,0,0", "time,slip");
   EXPECT_EQ(fly::ReadRecording("recording.csv", recording),
-            "recording.csv is no recording: its first line is not "
+            "recording.csv is no recording: its first line does not begin with "
             "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6");
   Write("0,0,0,0");
   EXPECT_EQ(fly::ReadRecording("recording.csv", recording),
-            "recording.csv, line 10: not 7 numbers: 4,0.5,0,0,0,0");
+            "recording.csv, line 10: 6 fields where the header has 7: 4,0.5,0,0,0,0");
   Write("0,0,0,0,x");
   EXPECT_EQ(fly::ReadRecording("recording.csv", recording),
             "recording.csv, line 10: not 7 numbers: 4,0.5,0,0,0,0,x");
@@ -316,6 +342,70 @@ TEST_F(RecordingFileTest, RefusesWhatIsNoRecording) {
   EXPECT_EQ(fly::ReadRecording("recording.csv", recording),
             "recording.csv: the recording ends before the kick at 4 s");
 }
+
+struct NoFlightCase {
+  const char* name;
+  std::string text;
+  const char* problem;  // after "recording.csv"
+};
+
+constexpr const char* kSeven = "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6\n";
+
+class NoFlightTest : public testing::TestWithParam<NoFlightCase> {
+ protected:
+  const hostsim::ScratchDirectory scratch_;
+};
+
+// A file that is no flight is refused with what is wrong and where, however long its lines.
+TEST_P(NoFlightTest, SaysWhyTheFileIsNoFlight) {
+  std::ofstream("recording.csv") << GetParam().text;
+  fly::Recording recording;
+  EXPECT_EQ(fly::ReadRecording("recording.csv", recording),
+            std::string("recording.csv") + GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NoFlightTest,
+    testing::Values(
+        NoFlightCase{"empty", "",
+                     " is no recording: its first line does not begin with "
+                     "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6"},
+        NoFlightCase{"a_column_renamed",
+                     "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6x\n0,0.5,0,0,0,0,0\n",
+                     " is no recording: its first line does not begin with "
+                     "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6"},
+        NoFlightCase{"a_field_over", std::string(kSeven) + "0,0.5,0,0,0,0,0,1\n",
+                     ", line 2: 8 fields where the header has 7: 0,0.5,0,0,0,0,0,1"},
+        NoFlightCase{"the_headers_own_column_missing",
+                     "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6,dynp_pa\n"
+                     "0,0.5,0,0,0,0,0,33000\n0.5,0.5,0,0,0,0,0\n",
+                     ", line 3: 7 fields where the header has 8: 0.5,0.5,0,0,0,0,0"},
+        NoFlightCase{"an_empty_line", std::string(kSeven) + "0,0.5,0,0,0,0,0\n\n",
+                     ", line 3: an empty line where a row of 7 fields belongs"},
+        NoFlightCase{"an_empty_field", std::string(kSeven) + "0,0.5,,0,0,0,0\n",
+                     ", line 2: not 7 numbers: 0,0.5,,0,0,0,0"},
+        NoFlightCase{"a_comma_last", std::string(kSeven) + "0,0.5,0,0,0,0,\n",
+                     ", line 2: not 7 numbers: 0,0.5,0,0,0,0,"},
+        NoFlightCase{"hexadecimal", std::string(kSeven) + "0,0x0.8p0,0,0,0,0,0\n",
+                     ", line 2: not 7 numbers: 0,0x0.8p0,0,0,0,0,0"},
+        NoFlightCase{
+            "the_time_runs_backward",
+            std::string(kSeven) + "0,0.5,0,0,0,0,0\n0.5,0.5,0,0,0,0,0\n0.25,0.5,0,0,0,0,0\n",
+            ", line 4: the time runs backward, from 0.5 s to 0.25 s"},
+        NoFlightCase{
+            "the_time_jumps",
+            std::string(kSeven) + "0,0.5,0,0,0,0,0\n0.5,0.5,0,0,0,0,0\n1.5,0.5,0,0,0,0,0\n",
+            ", line 4: the time jumps from 0.5 s to 1.5 s, where a step of 0.5 s leads to "
+            "1 s"},
+        NoFlightCase{
+            "the_time_stays",
+            std::string(kSeven) + "0,0.5,0,0,0,0,0\n0.5,0.5,0,0,0,0,0\n0.5,0.5,0,0,0,0,0\n",
+            ", line 4: the time stays at 0.5 s over a step of 0.5 s"},
+        NoFlightCase{"a_long_row", std::string(kSeven) + std::string(5000, '1') + "\n",
+                     ", line 2: longer than any row can be, over 4096 characters"},
+        NoFlightCase{"no_line_end", std::string(100000, '\0'),
+                     ", line 1: longer than any row can be, over 4096 characters"}),
+    [](const testing::TestParamInfo<NoFlightCase>& info) { return info.param.name; });
 
 TEST(ComparisonTableTest, PutsTheFiguresSideBySide) {
   fly::Recording recording;

@@ -24,11 +24,19 @@ TEST_P(NumberProblemTest, SaysWhatIsWrongInWords) {
   }
 }
 
-// Only a finite number has a value; being in range is the option's business.
-TEST(ReadNumberTest, HasAValueForFiniteNumbersOnly) {
+// Only a finite decimal number has a value; being in range is the option's business. strtod
+// reads hexadecimal, the words of infinity and NaN, and leading spaces, which no user means.
+TEST(ReadNumberTest, HasAValueForFiniteDecimalNumbersOnly) {
   EXPECT_EQ(fly::ReadNumber("-1"), -1.0);
   EXPECT_EQ(fly::ReadNumber("1e308"), 1e308);
-  for (const char* text : {"nan", "inf", "-inf", "1e400", "60s", "1,5", "", " 1"}) {
+  EXPECT_EQ(fly::ReadNumber(".25"), 0.25);
+  EXPECT_EQ(fly::ReadNumber("5."), 5.0);
+  EXPECT_EQ(fly::ReadNumber("010"), 10.0);
+  EXPECT_EQ(fly::ReadNumber("2E+3"), 2000.0);
+  for (const char* text :
+       {"nan", "inf", "-inf", "infinity", "nan(1)",  "1e400",   "60s", "1,5",  "",
+        " 1",  "1 ",  "\t1",  "0x10",     "0x0.1p0", "-0X1P-4", "0x",  "1e",   "1e+",
+        ".",   "+",   "-",    "--1",      "1..2",    "1.2.3",   "e5",  "1e5.5"}) {
     EXPECT_FALSE(fly::ReadNumber(text).has_value()) << "'" << text << "'";
   }
 }
@@ -60,9 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"above", "1e308", kGain, "1e308 is out of range: give a number from 0 to 100"},
         NumberCase{"too_large_for_a_double", "1e400", kGain,
                    "1e400 is out of range: give a number from 0 to 100"},
-        NumberCase{"infinity", "inf", kGain, "inf is out of range: give a number from 0 to 100"},
+        NumberCase{"infinity", "inf", kGain, "'inf' is not a number: give a number from 0 to 100"},
         NumberCase{"negative_infinity", "-inf", kSlip,
-                   "-inf is out of range: give a number from -1 to 1"}),
+                   "'-inf' is not a number: give a number from -1 to 1"},
+        NumberCase{"hexadecimal", "0x10", kGain,
+                   "'0x10' is not a number: give a number from 0 to 100"},
+        NumberCase{"hexadecimal_fraction", "0x0.1p0", kStep,
+                   "'0x0.1p0' is not a number: give a number from 0.0001 to 10"},
+        NumberCase{"point_first", ".5", kSlip, ""}, NumberCase{"point_last", "1.", kSlip, ""}),
     [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
 
 TEST(PlainTest, WritesBoundsAsAUserWould) {

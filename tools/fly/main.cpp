@@ -79,6 +79,16 @@ void AddPath(CLI::App& app, const std::string& name, std::string& path,
   app.add_option(name, path, description)->check(named)->type_name("FILE");
 }
 
+// An option given twice is refused, a flag as any other: the second would silently override the
+// first. CLI11 lets a flag repeat, and takes the last value. Help is help however often asked.
+void RefuseRepeatedOptions(CLI::App& app) {
+  for (CLI::Option* option : app.get_options()) {
+    if (option != app.get_help_ptr()) {
+      option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    }
+  }
+}
+
 // Settles the flight once the options are read: the DeltaGlider's, with the steps, the time and
 // the rudder's delay as given; or the model vessel's, which has no dynamic pressure.
 void ChooseVessel(const CLI::App& app, const VesselChoice& choice, fly::FlightSettings& settings,
@@ -257,8 +267,9 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
 // An interrupted run, or one whose reader of standard output went away, leaves no scratch
 // directory behind, and no output file unfinished or made for the run: the directory holds
 // nothing but the sound client's log, and unlink and rmdir are safe in a signal handler. A
-// signal that the rig was started to ignore stays ignored.
-constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// signal that the rig was started to ignore stays ignored. SIGQUIT (Ctrl+\) cleans up too
+// before it stops the rig as it would.
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT};
 char scratchLog[4096];
 char scratchDirectory[4096];
 
@@ -344,6 +355,7 @@ int main(int argc, char** argv) {
       "Flies a model vessel or the DeltaGlider with the Yawkeep damper on the stand-in host, once "
       "in every mode, and prints how fast each settles the slip."};
   AddOptions(app, settings, outputs, choice);
+  RefuseRepeatedOptions(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -9,24 +9,51 @@
 namespace fly {
 namespace {
 
-// The whole text as strtod reads it, NaN and the infinities included; none when any of it is
-// left over or it starts with a space, which strtod would skip.
-std::optional<double> ReadWhole(const std::string& text) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) {
+// A number as a user writes one: an optional sign, decimal digits with at most one point, and
+// an optional exponent. strtod reads more, none of which a user means for a figure of a flight:
+// hexadecimal (0x10 is 16, 0x0.1p0 is 0.0625), the words inf, infinity and nan, and leading
+// spaces.
+bool IsDecimal(const std::string& text) {
+  std::size_t at = 0;
+  const auto sign = [&] { at += at < text.size() && (text[at] == '+' || text[at] == '-'); };
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+      ++at;
+    }
+    return at - from;
+  };
+  sign();
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) {
+    return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    sign();
+    if (digits() == 0) {
+      return false;
+    }
+  }
+  return at == text.size();
+}
+
+// The text's value when it is a decimal number, however large or small: 1e400 reads as infinite.
+std::optional<double> ReadDecimal(const std::string& text) {
+  if (!IsDecimal(text)) {
     return std::nullopt;
   }
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0') {
-    return std::nullopt;
-  }
-  return value;
+  return std::strtod(text.c_str(), nullptr);
 }
 
 }  // namespace
 
 std::optional<double> ReadNumber(const std::string& text) {
-  const std::optional<double> value = ReadWhole(text);
+  const std::optional<double> value = ReadDecimal(text);
   if (!value || !std::isfinite(*value)) {
     return std::nullopt;
   }
@@ -34,10 +61,10 @@ std::optional<double> ReadNumber(const std::string& text) {
 }
 
 std::string NumberProblem(const std::string& text, Bounds bounds) {
-  const std::optional<double> value = ReadWhole(text);
+  const std::optional<double> value = ReadDecimal(text);
   const std::string range =
       fmt::format("give a number from {} to {}", Plain(bounds.lowest), Plain(bounds.highest));
-  if (!value || std::isnan(*value)) {
+  if (!value) {
     return fmt::format("'{}' is not a number: {}", text, range);
   }
   // Infinite, or too large for a double, is out of any range.

@@ -13,12 +13,13 @@ struct Bounds {
   double highest;
 };
 
-// The value of text that is a finite number and nothing else, as strtod reads it; none for
-// anything else, NaN and the infinities included.
+// The value of text that is a finite decimal number and nothing else (-0.5, +2, .25, 1e-3); none
+// for anything else: hexadecimal, inf, nan, a space, a unit, or a number too large for a double.
 std::optional<double> ReadNumber(const std::string& text);
 
-// Empty when text is a number inside the bounds; otherwise what is wrong, for instance
-// "'60s' is not a number" or "-1 is out of range: give a number from 0 to 100".
+// Empty when text is a decimal number inside the bounds; otherwise what is wrong, for instance
+// "'60s' is not a number", "'0x10' is not a number" or "-1 is out of range: give a number from 0
+// to 100".
 std::string NumberProblem(const std::string& text, Bounds bounds);
 
 // A bound or a default as a user writes it: 0.0001, 3600, 1e-09.

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <istream>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +17,14 @@ namespace {
 
 constexpr const char* kHeader = "simt,simdt,slip_deg,yaw_rate_dps,rudder,group5,group6";
 constexpr std::size_t kColumns = 7;
+// The longest line read: far beyond any row of the recordings' columns (a dozen numbers of about
+// ten characters), so that a file that is no recording, /dev/zero or one without line ends, is
+// refused after this many characters instead of being read into memory whole.
+constexpr std::size_t kLongestLine = 4096;
+// How far a row's time may be from the time before it and the step's length, as a share of the
+// step: the recordings print their times to four decimals and more, which steps of 0.02 s miss
+// by at most 0.0001 s.
+constexpr double kTimeTolerance = 0.01;
 
 struct Row {
   double simt;
@@ -24,6 +34,52 @@ struct Row {
   double group5;
   double group6;
 };
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// The next line of the file, without its line end: a line feed, or a carriage return and a line
+// feed as a file written on Windows ends its lines. kTooLong once it passes kLongestLine.
+LineRead ReadLine(std::istream& in, std::string& line) {
+  line.clear();
+  char c = '\0';
+  bool read = false;
+  while (in.get(c)) {
+    read = true;
+    if (c == '\n') {
+      break;
+    }
+    if (line.size() == kLongestLine) {
+      return LineRead::kTooLong;
+    }
+    line.push_back(c);
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return read ? LineRead::kLine : LineRead::kEnd;
+}
+
+std::size_t FieldCount(const std::string& line) {
+  return 1 + static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+}
+
+// A header names the recordings' seven columns first; any after them are the recording's own.
+bool IsHeader(const std::string& line) {
+  const std::string seven = kHeader;
+  return line == seven || line.compare(0, seven.size() + 1, seven + ",") == 0;
+}
+
+// What is wrong with a row that does not have a field for each column of the header, else
+// nothing.
+std::string FieldCountProblem(const std::string& line, std::size_t columns) {
+  if (line.empty()) {
+    return fmt::format("an empty line where a row of {} fields belongs", columns);
+  }
+  const std::size_t fields = FieldCount(line);
+  return fields == columns ? ""
+                           : fmt::format("{} fields where the header has {}: {}", fields, columns,
+                                         line.substr(0, 80));
+}
 
 // The row's fields as numbers; none when a field is no finite number or one is missing or over.
 std::optional<Row> ReadRow(const std::string& line) {
@@ -37,10 +93,40 @@ std::optional<Row> ReadRow(const std::string& line) {
     }
     fields.push_back(*value);
   }
-  if (fields.size() != kColumns || line.back() == ',') {
+  if (fields.size() < kColumns || line.back() == ',') {
     return std::nullopt;
   }
   return Row{fields[0], fields[1], fields[2] * M_PI / 180.0, fields[4], fields[5], fields[6]};
+}
+
+// What is wrong with the time of a row after the one before, else nothing: the host's time grows
+// by each step's length, step after step.
+std::string TimeProblem(const Row& before, const Row& row) {
+  const double grown = row.simt - before.simt;
+  if (std::fabs(grown - row.simdt) <= kTimeTolerance * row.simdt) {
+    return "";
+  }
+  if (grown < 0.0) {
+    return fmt::format("the time runs backward, from {} s to {} s", Plain(before.simt),
+                       Plain(row.simt));
+  }
+  if (grown == 0.0) {
+    return fmt::format("the time stays at {} s over a step of {} s", Plain(row.simt),
+                       Plain(row.simdt));
+  }
+  return fmt::format("the time jumps from {} s to {} s, where a step of {} s leads to {} s",
+                     Plain(before.simt), Plain(row.simt), Plain(row.simdt),
+                     Plain(before.simt + row.simdt));
+}
+
+// A problem of the recording's line with this number.
+std::string AtLine(const std::string& path, std::size_t number, const std::string& problem) {
+  return fmt::format("{}, line {}: {}", path, number, problem);
+}
+
+std::string TooLongProblem(const std::string& path, std::size_t number) {
+  return AtLine(path, number,
+                fmt::format("longer than any row can be, over {} characters", kLongestLine));
 }
 
 DamperMode DrivenMode(bool thrusters, bool rudder) {
@@ -67,21 +153,38 @@ std::string ReadRecording(const std::string& path, Recording& recording) {
     return fmt::format("cannot read the recording {}", path);
   }
   std::string line;
-  if (!std::getline(in, line) || line != kHeader) {
-    return fmt::format("{} is no recording: its first line is not {}", path, kHeader);
+  LineRead read = ReadLine(in, line);
+  if (read == LineRead::kTooLong) {
+    return TooLongProblem(path, 1);
   }
+  if (read == LineRead::kEnd || !IsHeader(line)) {
+    return fmt::format("{} is no recording: its first line does not begin with {}", path, kHeader);
+  }
+  const std::size_t columns = FieldCount(line);
   std::vector<Row> rows;
-  while (std::getline(in, line)) {
+  while ((read = ReadLine(in, line)) == LineRead::kLine) {
+    const std::size_t number = rows.size() + 2;
+    const std::string fieldProblem = FieldCountProblem(line, columns);
+    if (!fieldProblem.empty()) {
+      return AtLine(path, number, fieldProblem);
+    }
     const std::optional<Row> row = ReadRow(line);
     if (!row) {
-      return fmt::format("{}, line {}: not {} numbers: {}", path, rows.size() + 2, kColumns,
+      return fmt::format("{}, line {}: not {} numbers: {}", path, rows.size() + 2, columns,
                          line.substr(0, 80));
     }
     if (!rows.empty() && std::fabs(row->simdt - rows.front().simdt) > 1e-9) {
       return fmt::format("{}, line {}: a step of {} s among steps of {} s", path, rows.size() + 2,
                          Plain(row->simdt), Plain(rows.front().simdt));
     }
+    const std::string timeProblem = rows.empty() ? "" : TimeProblem(rows.back(), *row);
+    if (!timeProblem.empty()) {
+      return AtLine(path, number, timeProblem);
+    }
     rows.push_back(*row);
+  }
+  if (read == LineRead::kTooLong) {
+    return TooLongProblem(path, rows.size() + 2);
   }
   if (in.bad()) {
     return fmt::format("cannot read the recording {}", path);

@@ -1,6 +1,7 @@
 // A recording of the module flown in the simulator's own core, read back to be compared with the
 // rig's DeltaGlider: one row per host step, after the module's work in that step, with the
-// columns simt, simdt, slip_deg, yaw_rate_dps, rudder, group5 and group6.
+// columns simt, simdt, slip_deg, yaw_rate_dps, rudder, group5 and group6 first, and the
+// recording's own after them.
 #pragma once
 
 #include <string>
@@ -19,8 +20,10 @@ struct Recording {
 };
 
 // Reads the recording at path into recording; returns what is wrong with it, or nothing: a file
-// that cannot be read, columns that are not the recordings', a row that is not numbers, steps of
-// different lengths, or a flight that ends before the kick.
+// that cannot be read, a header that does not begin with the recordings' columns, a row without
+// a field for each column of the header or one that is not numbers, steps of different lengths,
+// a time that does not grow by each row's step (one that jumps, stays or runs backward), a line
+// longer than any row can be, or a flight that ends before the kick. Lines may end in CRLF.
 std::string ReadRecording(const std::string& path, Recording& recording);
 
 // The settings that fly the recording's flight: its mode, steps and schedule, on the given
