@@ -3,7 +3,7 @@
 # unknown format or a --benchmark_out= path that cannot be opened is refused with 2 before
 # anything runs and leaves the file as it was; a failed write, to standard output or to the
 # file, fails the run with 1; the file is replaced whole where it is a regular file, and a FIFO
-# or a device is written in place, never replaced.
+# or a device is written in place, never replaced; an interrupt takes away the file it made.
 #   command_line_test.sh BENCH
 set -uo pipefail
 bench=$1
@@ -67,6 +67,15 @@ if [ "$(id -u)" -eq 0 ] && mknod full-device c 1 7 2>/dev/null; then
     fail "the full device gave status $status: $(cat err)"
   [ -c full-device ] || fail "the full device was replaced"
 fi
+
+# An interrupted run leaves no file that it made: the longest flights run for seconds.
+"$bench" --benchmark_filter='^flight/3600$' --benchmark_out=interrupted.json >/dev/null 2>&1 &
+running=$!
+sleep 1
+kill -TERM "$running"
+status=0; wait "$running" || status=$?
+[ "$status" -eq 143 ] || fail "the interrupted run gave status $status, not 143"
+[ ! -e interrupted.json ] || fail "the interrupted run left its file"
 
 [ "$failures" -eq 0 ] && echo "yawkeep-bench's command line: all checks passed"
 exit $((failures > 0))
