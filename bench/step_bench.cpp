@@ -6,11 +6,19 @@
 // The module and its floor are timed in alternating batches of steps inside one benchmark, so
 // that both meet the same state of the machine, and the fastest batch of each stands for it:
 // every step is the same work, so anything slower is the machine's noise.
+//
+// Google Benchmark's options are its own, but an unknown argument or a filter that matches no
+// benchmark is refused with the status 2, and the --benchmark_out= file is written by the
+// benchmark (results_file.h). A failed write, to standard output or to that file, is the
+// status 1.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -20,7 +28,9 @@
 #include "flight_length.h"
 #include "hostsim/scratch_directory.h"
 #include "mode_line_steps.h"
+#include "output_file.h"
 #include "plugin/callbacks.h"
+#include "results_file.h"
 #include "steady_step.h"
 
 namespace {
@@ -116,11 +126,26 @@ struct Measured {
 // Prints the machine as the console reporter does, then only the tables: the library's own
 // lines would give the time and CPU time of a whole batch of module and floor steps, which
 // reads like the cost of one step. Nothing it prints is coloured, whatever it is written to.
+// Every report also goes to the reporter of the --benchmark_out= file, when there is one.
 class TablesReporter : public benchmark::ConsoleReporter {
  public:
-  TablesReporter() : ConsoleReporter(OO_None) {}
+  explicit TablesReporter(benchmark::BenchmarkReporter* file)
+      : ConsoleReporter(OO_None), file_(file) {}
+
+  bool ReportContext(const Context& context) override {
+    return (!file_ || file_->ReportContext(context)) && ConsoleReporter::ReportContext(context);
+  }
+
+  void Finalize() override {
+    if (file_) {
+      file_->Finalize();
+    }
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
+    if (file_) {
+      file_->ReportRuns(runs);
+    }
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) {
         continue;
@@ -140,6 +165,7 @@ class TablesReporter : public benchmark::ConsoleReporter {
   const std::vector<bench::FlightCost>& FlightRuns() const { return flights_; }
 
  private:
+  benchmark::BenchmarkReporter* file_;
   std::vector<Measured> measured_;
   std::vector<bench::FlightCost> flights_;
 };
@@ -171,6 +197,16 @@ std::string RatioTable(const std::vector<Measured>& runs) {
   return table;
 }
 
+constexpr int kRefused = 2;
+constexpr int kNotWritten = 1;
+
+// Refuses the run before any benchmark has run: the file is left as it was.
+int Refuse(const std::string& problem, bench::ResultsFile& file) {
+  std::fprintf(stderr, "yawkeep-bench: %s\n", problem.c_str());
+  file.Discard();
+  return kRefused;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,19 +223,41 @@ int main(int argc, char** argv) {
   for (double length : bench::kFlightLengths) {
     flights->Arg(static_cast<int64_t>(length));
   }
+  // The file is the benchmark's own to write; the library gets every other argument.
+  const bench::ResultsFileOptions fileOptions = bench::TakeResultsFileOptions(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
+    return kRefused;
   }
-  TablesReporter reporter;
+  fly::RemoveUnfinishedFilesOnSignal();
+  bench::ResultsFile file(fileOptions);
+  if (!file.Problem().empty()) {
+    return Refuse(file.Problem(), file);
+  }
+  TablesReporter reporter(file.Reporter());
+  std::size_t ran = 0;
   {
     // Each benchmark starts a simulation session, and the sound client logs its connection
     // attempt in the working directory.
     const hostsim::ScratchDirectory scratch;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ran = benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();
+  if (ran == 0) {
+    return Refuse("no benchmark matches --benchmark_filter=" + benchmark::GetBenchmarkFilter(),
+                  file);
+  }
+  bool written = true;
+  if (!file.Write()) {
+    std::fprintf(stderr, "yawkeep-bench: %s\n", file.Problem().c_str());
+    written = false;
+  }
   std::fputs(RatioTable(reporter.MeasuredRuns()).c_str(), stdout);
   std::fputs(bench::FlightTable(reporter.FlightRuns()).c_str(), stdout);
-  return 0;
+  // The library's lines and the tables are the run's result: losing them is a failure.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "yawkeep-bench: cannot write standard output: %s\n", std::strerror(errno));
+    written = false;
+  }
+  return written ? 0 : kNotWritten;
 }

@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fuzz/host_events.h"
+#include "output_file.h"
 #include "scenario/scenario.h"
 
 namespace fs = std::filesystem;
@@ -145,8 +146,15 @@ void Convert(const scenario::Action& action, Names& names, Writer& seed) {
   }
 }
 
+// Written as the tools write their outputs: a device or a FIFO in place, and a failed write is
+// an error.
 void WriteSeed(const fs::path& path, const Writer& seed) {
-  std::ofstream(path, std::ios::binary) << seed.bytes();
+  fly::OutputFile file(path.string());
+  file.Start();
+  file.Write(seed.bytes());
+  if (!file.Close()) {
+    throw std::runtime_error(file.Problem());
+  }
 }
 
 // One seed for each case of the scenario.

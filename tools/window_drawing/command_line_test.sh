@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# yawkeep-window's command line: bad arguments get status 2 and leave the files alone, a path
-# that cannot be written fails without leaving anything behind, and a good run replaces the
-# file whole.
+# yawkeep-window's command line: bad arguments and a path that cannot be opened get status 2
+# and leave the files alone, a failed write gets 1 without leaving anything behind, a good run
+# replaces a regular file whole, and a FIFO or a device is written in place, never replaced.
 #   command_line_test.sh TOOL SCRATCH_DIR
 set -euo pipefail
 tool=$1 scratch=$2
@@ -20,12 +20,47 @@ for arguments in "" "kept.svg extra.svg" "--output kept.svg" "-x"; do
 done
 [ "$(cat kept.svg)" = "precious" ] || fail "a refused run changed kept.svg"
 
-status=0; "$tool" missing-folder/out.svg 2>err.txt || status=$?
-[ "$status" -ne 0 ] || fail "a path in a missing folder was taken"
-grep -q "cannot write missing-folder/out.svg" err.txt || fail "no reason for the failed write"
+# A path that cannot be opened is refused before anything is drawn.
+mkdir folder.svg
+for path in missing-folder/out.svg folder.svg; do
+  status=0; "$tool" "$path" 2>err.txt || status=$?
+  [ "$status" -eq 2 ] || fail "$path gave status $status, not 2"
+  grep -q "^yawkeep-window: cannot write $path: " err.txt || fail "$path: no reason: $(cat err.txt)"
+done
+[ -z "$(ls -A folder.svg)" ] || fail "the refused run wrote into folder.svg"
+rmdir folder.svg
 if [ -w /dev/full ]; then
-  status=0; "$tool" - >/dev/full 2>/dev/null || status=$?
-  [ "$status" -ne 0 ] || fail "a full standard output was taken for a write"
+  status=0; "$tool" - >/dev/full 2>err.txt || status=$?
+  [ "$status" -eq 1 ] || fail "a full standard output gave status $status, not 1"
+  grep -q "cannot write standard output: No space left on device" err.txt ||
+    fail "a full standard output: no reason: $(cat err.txt)"
+fi
+
+# A FIFO is written into, with a reader on the other end, and stays a FIFO.
+mkfifo drawing.fifo
+timeout 60 cat drawing.fifo >read.svg &
+reader=$!
+status=0; timeout 60 "$tool" drawing.fifo 2>err.txt || status=$?
+[ "$status" -eq 0 ] || fail "the FIFO gave status $status: $(cat err.txt)"
+if [ -p drawing.fifo ]; then
+  wait "$reader" || fail "the reader of the FIFO got no end of file"
+else
+  fail "the FIFO was replaced"
+  kill "$reader" 2>/dev/null || true
+  wait "$reader" || true
+fi
+"$tool" - | cmp -s - read.svg || fail "the reader of the FIFO did not get the drawing"
+rm -f drawing.fifo read.svg
+
+# A full device of its own (root alone can make one): the failed write is an error, and the
+# node stays a character device.
+if [ "$(id -u)" -eq 0 ] && mknod full-device c 1 7 2>/dev/null; then
+  status=0; "$tool" full-device 2>err.txt || status=$?
+  [ "$status" -eq 1 ] || fail "the full device gave status $status, not 1"
+  grep -q "cannot write full-device: No space left on device" err.txt ||
+    fail "the full device: no reason: $(cat err.txt)"
+  [ -c full-device ] || fail "the full device was replaced"
+  rm -f full-device
 fi
 
 "$tool" kept.svg || fail "a good run failed"

@@ -5,20 +5,19 @@
 //
 //   yawkeep-window OUTPUT.svg
 //
-// The drawing goes to a temporary file beside OUTPUT, which takes OUTPUT's place only once it is
-// whole: a refused run, a failed write or an interrupt leaves OUTPUT as it was and the
-// temporary file gone.
+// OUTPUT is opened before anything is drawn: a path that cannot be written, such as a folder or
+// one in a missing folder, is refused. The drawing then goes to a temporary file beside OUTPUT,
+// which takes OUTPUT's place only once it is whole: a failed write or an interrupt leaves OUTPUT
+// as it was and the temporary file gone. A device or a FIFO is written in place, never replaced;
+// "-" is the standard output.
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "damper/mode_line.h"
+#include "output_file.h"
 
 namespace {
 
@@ -96,57 +95,8 @@ std::string Drawing() {
   return svg;
 }
 
-// The temporary file while it is being written; removed by an interrupt.
-char temporaryPath[4096];
-
-extern "C" void RemoveAndExit(int signal) {
-  if (temporaryPath[0] != '\0') {
-    unlink(temporaryPath);
-  }
-  _exit(128 + signal);
-}
-
-int Fail(const std::string& what) {
-  std::fprintf(stderr, "yawkeep-window: %s\n", what.c_str());
-  if (temporaryPath[0] != '\0') {
-    unlink(temporaryPath);
-  }
-  return 1;
-}
-
-int Write(const std::string& output, const std::string& text) {
-  const std::string pattern = output + ".XXXXXX";
-  if (pattern.size() >= sizeof temporaryPath) {
-    return Fail("the path is too long: " + output);
-  }
-  std::signal(SIGINT, RemoveAndExit);
-  std::signal(SIGTERM, RemoveAndExit);
-  std::memcpy(temporaryPath, pattern.c_str(), pattern.size() + 1);
-  const int descriptor = mkstemp(temporaryPath);
-  if (descriptor < 0) {
-    temporaryPath[0] = '\0';
-    return Fail("cannot write " + output + ": " + std::strerror(errno));
-  }
-  std::FILE* file = fdopen(descriptor, "w");
-  if (!file) {
-    close(descriptor);
-    return Fail("cannot write " + output + ": " + std::strerror(errno));
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int writeError = errno;
-  if (std::fclose(file) != 0 || !written) {
-    return Fail("cannot write " + output + ": " + std::strerror(written ? errno : writeError));
-  }
-  // mkstemp made it readable by its owner alone; the drawing is a document like any other.
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(temporaryPath, 0666 & ~mask);
-  if (std::rename(temporaryPath, output.c_str()) != 0) {
-    return Fail("cannot write " + output + ": " + std::strerror(errno));
-  }
-  temporaryPath[0] = '\0';
-  return 0;
-}
+constexpr int kRefused = 2;
+constexpr int kNotWritten = 1;
 
 }  // namespace
 
@@ -155,12 +105,19 @@ int main(int argc, char** argv) {
     const bool help =
         argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     std::fputs(kUsage, help ? stdout : stderr);
-    return help ? 0 : 2;
+    return help ? 0 : kRefused;
   }
-  if (std::strcmp(argv[1], "-") == 0) {
-    const std::string text = Drawing();
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    return std::fflush(stdout) == 0 && written ? 0 : Fail("cannot write the standard output");
+  fly::RemoveUnfinishedFilesOnSignal();
+  fly::OutputFile output(argv[1]);
+  if (!output.Problem().empty()) {
+    std::fprintf(stderr, "yawkeep-window: %s\n", output.Problem().c_str());
+    return kRefused;
   }
-  return Write(argv[1], Drawing());
+  output.Start();
+  output.Write(Drawing());
+  if (!output.Close()) {
+    std::fprintf(stderr, "yawkeep-window: %s\n", output.Problem().c_str());
+    return kNotWritten;
+  }
+  return 0;
 }

@@ -1,11 +1,12 @@
-// A file that the rig writes, or its standard output for the path "-". Opened before anything is
-// flown, so that a path that cannot be written fails before the flights; the first error of a
+// A file that a tool writes (the rig, the drawing of the window, the benchmark, the fuzzer's
+// seeds), or its standard output for the path "-". Opened before the tool's work, so that a path
+// that cannot be written fails before anything is done; the first error of a
 // write is kept and reported with its reason when the file is closed. Opening changes nothing
 // in a file that is there, and a run refused before Start leaves it as it was. From Start on, a
 // regular file is written as a new file beside it, which Close renames into its place once it is
 // complete: a run that fails or is interrupted leaves the file as it was, and two runs that write
-// one file at once each put a whole file there, the later one's. A device, such as /dev/null, is
-// written in place.
+// one file at once each put a whole file there, the later one's. A device, such as /dev/null, a
+// FIFO or anything else that is not a regular file is written in place, never replaced.
 #pragma once
 
 #include <cstdio>
@@ -57,6 +58,11 @@ class OutputFile {
 // For a handler of a signal that stops the rig: removes every file being written beside its
 // target, and each target that opening made, with nothing but calls that are safe there.
 void RemoveUnfinishedFiles();
+
+// For a tool with nothing else to take away: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE remove
+// the unfinished files and then end it by the same signal. A signal that it was started to ignore
+// stays ignored.
+void RemoveUnfinishedFilesOnSignal();
 
 // A place that the rig writes to: an output file, or the stream that takes the tables.
 struct Destination {

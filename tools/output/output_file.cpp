@@ -76,6 +76,24 @@ void RemoveUnfinishedFiles() {
   }
 }
 
+namespace {
+
+extern "C" void RemoveAndStop(int signal) {
+  RemoveUnfinishedFiles();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void RemoveUnfinishedFilesOnSignal() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    if (std::signal(signal, RemoveAndStop) == SIG_IGN) {
+      std::signal(signal, SIG_IGN);
+    }
+  }
+}
+
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (IsStandardOutput()) {
     file_ = stdout;
@@ -101,7 +119,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 
 void OutputFile::Start() {
   struct stat status {};
-  // Devices such as /dev/null are written in place.
+  // Devices such as /dev/null, FIFOs and sockets are written in place.
   if (!file_ || IsStandardOutput() || fstat(fileno(file_), &status) != 0 ||
       !S_ISREG(status.st_mode)) {
     return;
