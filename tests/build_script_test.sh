@@ -9,7 +9,7 @@
 # cmake leaves a program running, as a build may leave a Wine server).
 # Usage: build_script_test.sh BUILD_SH CHECKOUT_LOCK_SH
 # shellcheck source=support/script_test.sh
-source "$(dirname "$0")/support/script_test.sh" "$1"
+source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
 
 root=$work/root
 mkdir -p "$root/scripts" "$work/bin"

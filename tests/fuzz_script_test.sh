@@ -8,7 +8,7 @@
 # records its own and, with -jobs=N, writes the logs of N jobs as libFuzzer does.
 # Usage: fuzz_script_test.sh FUZZ_SH
 # shellcheck source=support/script_test.sh
-source "$(dirname "$0")/support/script_test.sh" "$1"
+source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
 
 mkdir -p "$work/root/scripts" "$work/bin"
 cp "$script" "$work/root/scripts/fuzz.sh"

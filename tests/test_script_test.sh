@@ -11,7 +11,7 @@
 # exits with 72, as libFuzzer does.
 # Usage: test_script_test.sh TEST_SH CHECKOUT_LOCK_SH
 # shellcheck source=support/script_test.sh
-source "$(dirname "$0")/support/script_test.sh" "$1"
+source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
 
 root=$work/root
 mkdir -p "$root/scripts" "$work/bin"
