@@ -35,6 +35,8 @@ FUZZ
 chmod +x "$work/bin/cmake" "$root/scripts/"*.sh
 log=$work/log
 export FAKE_LOG=$log FAKE_SCRATCH=$root/build/fuzz/scratch PATH="$work/bin:$PATH"
+# The count of tests at once that the test itself may have been given (by ./test.sh, say).
+unset CTEST_PARALLEL_LEVEL
 
 # interrupted HOW STATUS: the script, stopped in the fuzz stage.
 interrupted() {
