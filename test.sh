@@ -13,8 +13,8 @@
 # interrupted, and the script exits with 130 (143 for SIGTERM).
 #
 # The tests of each build run side by side, as many at once as there are processors
-# (CTEST_PARALLEL_LEVEL, when set, says how many); the tests that must not share a thing say so
-# themselves (RESOURCE_LOCK, fixtures), so that ctest runs them apart. Like ./build.sh, it is
+# (CTEST_PARALLEL_LEVEL, when set, says how many); a test that must not run beside another
+# says so with a fixture or RESOURCE_LOCK, and ctest runs it apart. Like ./build.sh, it is
 # refused with the status 2 while another ./test.sh or ./build.sh runs in the checkout.
 set -uo pipefail
 cd "$(dirname "$0")"
