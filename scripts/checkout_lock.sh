@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # One ./build.sh or ./test.sh at a time in a checkout: both build the same trees, whose package
 # stage folders each build lays out afresh, so two at once break each other. Sourced by both.
 #
