@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzzer of the fuzz build for SECONDS (a positive whole number up to 604800, a week;
-# 60 when not given) with a fixed seed, starting from the seeds made from the scenarios and the corpus of earlier
-# runs. Any further arguments go to libFuzzer (for instance -jobs=8, or -seed=7). An input that
-# breaks an invariant or trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails.
+# 60 when not given) with a fixed seed, starting from the seeds made from the scenarios and the
+# corpus of earlier runs. Any further arguments go to libFuzzer (for instance -jobs=8, or
+# -seed=7). An input that breaks an invariant or trips a sanitizer is kept in
+# build/fuzz/artifacts/, and the run fails.
 # With -jobs, each job's output goes to fuzz-N.log in build/fuzz/, and each job takes a seed of
 # its own (-seed=0) unless a -seed is given: one fixed seed would have every job make the same
 # search. The job logs of an earlier run go as a run starts, so that those beside the new ones
