@@ -11,8 +11,40 @@
 # script fails when any stage failed. Ctrl+C or SIGTERM stops the stage that runs, which takes
 # its scratch files with it, and the script there: the summary names the stage that was
 # interrupted, and the script exits with 130 (143 for SIGTERM).
+#
+# The tests of each build run side by side, as many at once as there are processors
+# (CTEST_PARALLEL_LEVEL, when set, says how many); a test that must not run beside another
+# says so with a fixture or RESOURCE_LOCK, and ctest runs it apart. Like ./build.sh, it is
+# refused with the status 2 while another ./test.sh or ./build.sh runs in the checkout.
 set -uo pipefail
 cd "$(dirname "$0")"
+usage() {
+  cat <<'USAGE'
+usage: ./test.sh [--help]
+Builds and runs every test of Yawkeep, stage by stage: the Linux build, the flight rig
+against the recordings of the simulator's core, the sanitizer build, the fuzzer for a
+minute, and both Windows builds under Wine with their reproducibility checks, installing
+what is missing first. Each stage's output goes to build/logs/STAGE.log; the last line
+counts the stages that passed, failed and were skipped. It takes no arguments;
+CTEST_PARALLEL_LEVEL sets how many tests run at once (the number of processors when unset).
+USAGE
+}
+if [ $# -gt 0 ]; then
+  if [ "$*" = --help ]; then
+    usage || {
+      echo "test.sh: cannot write to standard output" >&2
+      exit 1
+    }
+    exit 0
+  fi
+  echo "test.sh: it takes no arguments, not '$*'" >&2
+  usage >&2
+  exit 2
+fi
+# shellcheck source=scripts/checkout_lock.sh
+source scripts/checkout_lock.sh
+take_checkout_lock test.sh
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 logs=build/logs
 mkdir -p "$logs"
 summary=()
@@ -70,7 +102,8 @@ stage() {
   echo "==> $name: $*"
   # Job control gives the job its process group; off again, it prints no notice of the job.
   set -m
-  "$@" </dev/null >"$log" 2>&1 &
+  # Without the lock's descriptor, which nothing that the stage leaves running may keep.
+  "$@" </dev/null >"$log" 2>&1 {checkout_lock}>&- &
   stage_job=$!
   set +m
   # A wait that a signal cuts short returns at once; the stage is waited for until it has ended.

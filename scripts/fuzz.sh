@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs the fuzzer of the fuzz build for SECONDS (a positive whole number, 60 when not given)
-# with a fixed seed, starting from the seeds made from the scenarios and the corpus of earlier
-# runs. Any further arguments go to libFuzzer (for instance -jobs=8, or -seed=7). An input that
-# breaks an invariant or trips a sanitizer is kept in build/fuzz/artifacts/, and the run fails.
+# Runs the fuzzer of the fuzz build for SECONDS (a positive whole number up to 604800, a week;
+# 60 when not given) with a fixed seed, starting from the seeds made from the scenarios and the
+# corpus of earlier runs. Any further arguments go to libFuzzer (for instance -jobs=8, or
+# -seed=7). An input that breaks an invariant or trips a sanitizer is kept in
+# build/fuzz/artifacts/, and the run fails.
 # With -jobs, each job's output goes to fuzz-N.log in build/fuzz/, and each job takes a seed of
 # its own (-seed=0) unless a -seed is given: one fixed seed would have every job make the same
-# search.
+# search. The job logs of an earlier run go as a run starts, so that those beside the new ones
+# are all of this run.
 #
 #   scripts/fuzz.sh 3600 -jobs=8 -workers=8   # an hour, eight jobs with seeds of their own
 #
@@ -17,9 +19,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 usage() {
   echo "fuzz.sh: $1" >&2
   echo "usage: fuzz.sh [SECONDS [LIBFUZZER_ARGUMENT...]]" >&2
-  echo "SECONDS is a positive whole number, 60 when not given" >&2
+  echo "SECONDS is a positive whole number up to $longest (a week), 60 when not given" >&2
   exit 2
 }
+# The longest run: a week, well within the whole seconds that libFuzzer reads right.
+readonly longest=604800
 seconds=60
 if [ $# -gt 0 ]; then
   seconds=$1
@@ -27,6 +31,9 @@ if [ $# -gt 0 ]; then
 fi
 [[ $seconds =~ ^[1-9][0-9]*$ ]] ||
   usage "the time to fuzz is a positive whole number of seconds, not '$seconds'"
+# Compared as text first: a number too long for the shell's arithmetic would wrap around.
+[ ${#seconds} -le ${#longest} ] && [ "$seconds" -le "$longest" ] ||
+  usage "the time to fuzz is at most $longest seconds (a week), not $seconds"
 # One fixed seed, unless several jobs are asked for and no seed is given.
 seed=-seed=1
 for argument in "$@"; do
@@ -55,6 +62,7 @@ trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 # libFuzzer writes the jobs' logs into the working directory.
 cd "$build"
+rm -f fuzz-[0-9]*.log
 # An absolute artifact path: a sanitizer report can come while the run is in its scratch
 # directory.
 "$build/fuzz/yawkeep_fuzz" ${seed:+"$seed"} -max_total_time="$seconds" -max_len=4096 \

@@ -7,7 +7,7 @@
 # files every time (FAKE_BUILD=slow: it waits first).
 # Usage: check_reproducible_test.sh CHECK_REPRODUCIBLE_SH
 # shellcheck source=support/script_test.sh
-source "$(dirname "$0")/support/script_test.sh" "$1"
+source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
 
 mkdir -p "$work/root/scripts" "$work/bin"
 cp "$script" "$work/root/scripts/check-reproducible.sh"
@@ -69,7 +69,10 @@ status=$?
 [ "$(grep -c -- "--build" "$log")" -eq 2 ] || fail "windows was not built twice: $(cat "$log")"
 left "a check that passed"
 
-# Interrupted in its first build, as Ctrl+C stops the script and what it runs.
+# Interrupted in its first build, once its first tree is there, as Ctrl+C stops the script and
+# what it runs. The log of calls starts empty, so that the wait is for this run's build, not
+# for the last run's.
+: >"$log"
 set -m
 FAKE_BUILD=slow "$root/scripts/check-reproducible.sh" windows >"$work/out" 2>&1 &
 check=$!
@@ -77,8 +80,11 @@ for _ in $(seq 100); do
   grep -q -- "--build" "$log" && break
   sleep 0.1
 done
+compgen -G "$root/build/reproducible-windows.*/a/preset" >/dev/null ||
+  fail "the check made no tree before its build: $(cat "$log") $(cat "$work/out")"
 kill -INT -- -"$check"
 {
+  timeout 20 tail --pid="$check" -s 0.1 -f /dev/null || kill -KILL -- -"$check"
   wait "$check"
   status=$?
   set +m

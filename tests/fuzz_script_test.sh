@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh makes the fuzz build when it is not there and brings it up to date when it
 # is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
-# message. A time that is not a positive whole number of seconds is refused with the status 2
-# before anything runs, and several jobs get seeds of their own unless a seed is given. Run on
-# a copy of the script in a scratch tree, with a cmake that records its arguments and builds a
-# fuzzer that records its own.
+# message. A time that is not a positive whole number of seconds, or longer than a week, is
+# refused with the status 2 before anything runs, several jobs get seeds of their own unless a
+# seed is given, and the job logs of an earlier run go when a run starts. Run on a copy of the
+# script in a scratch tree, with a cmake that records its arguments and builds a fuzzer that
+# records its own and, with -jobs=N, writes the logs of N jobs as libFuzzer does.
 # Usage: fuzz_script_test.sh FUZZ_SH
 # shellcheck source=support/script_test.sh
-source "$(dirname "$0")/support/script_test.sh" "$1"
+source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
 
 mkdir -p "$work/root/scripts" "$work/bin"
 cp "$script" "$work/root/scripts/fuzz.sh"
@@ -24,6 +25,11 @@ cat >build/fuzz/fuzz/yawkeep_fuzz <<'FUZZER'
 echo "$PWD: $*" >>"$FAKE_LOG"
 # A scratch directory of its own, left as an interrupted libFuzzer leaves it.
 [ -n "${TMPDIR:-}" ] && mkdir "$TMPDIR/yawkeep-fuzz-left" && echo "TMPDIR=$TMPDIR" >>"$FAKE_LOG"
+for argument in "$@"; do
+  case $argument in
+    -jobs=*) for job in $(seq 0 $((${argument#-jobs=} - 1))); do echo "job $job" >"fuzz-$job.log"; done ;;
+  esac
+done
 exit "${FAKE_FUZZ_STATUS:-0}"
 FUZZER
 chmod +x build/fuzz/fuzz/yawkeep_fuzz
@@ -61,14 +67,38 @@ run 7 -jobs=2 -seed=7
 sed -n 2p "$log" | grep -qE -- "-jobs=2 -seed=7 " && [ "$(grep -o -- "-seed=" "$log" | wc -l)" -eq 1 ] ||
   fail "-jobs=2 -seed=7 did not run with the seed given alone: $(cat "$log")"
 
-# No time limit at all is what libFuzzer makes of these: refused before any build or fuzzing.
-for seconds in abc -5 0 1.5 "" 10s; do
+# The job logs beside the new ones are all of the new run's.
+run 5 -jobs=3
+run 5 -jobs=2
+logs=$(cd "$root/build/fuzz" && echo fuzz-*.log)
+[ "$logs" = "fuzz-0.log fuzz-1.log" ] || fail "after three jobs and then two, the job logs are $logs"
+run 5
+[ -z "$(find "$root/build/fuzz" -name 'fuzz-*.log')" ] ||
+  fail "a run without jobs left the job logs of the run before: $(ls "$root/build/fuzz")"
+
+# A week is the longest run.
+run 604800
+status=$?
+[ "$status" -eq 0 ] && sed -n 2p "$log" | grep -qF -- "-max_total_time=604800 " ||
+  fail "fuzz.sh 604800 exited with $status: $(cat "$log")"
+
+# No time limit at all, or an endless one, is what libFuzzer makes of these: refused before any
+# build or fuzzing, and leaving the job logs of the run before.
+run 5 -jobs=1
+for case in "abc:a positive whole number of seconds, not 'abc'" \
+  "-5:a positive whole number of seconds, not '-5'" "0:a positive whole number of seconds, not '0'" \
+  "1.5:a positive whole number of seconds, not '1.5'" ":a positive whole number of seconds, not ''" \
+  "10s:a positive whole number of seconds, not '10s'" "604801:at most 604800 seconds (a week), not 604801" \
+  "99999999999999999999999:at most 604800 seconds (a week), not 99999999999999999999999" \
+  "18446744073709551617:at most 604800 seconds (a week), not 18446744073709551617"; do
+  seconds=${case%%:*} message=${case#*:}
   run "$seconds"
   status=$?
   [ "$status" -eq 2 ] || fail "fuzz.sh '$seconds' exited with $status"
-  grep -qF "fuzz.sh: the time to fuzz is a positive whole number of seconds, not '$seconds'" "$work/out" ||
+  grep -qF "fuzz.sh: the time to fuzz is $message" "$work/out" ||
     fail "fuzz.sh '$seconds': $(cat "$work/out")"
   [ ! -s "$log" ] || fail "fuzz.sh '$seconds' went on: $(cat "$log")"
+  [ -e "$root/build/fuzz/fuzz-0.log" ] || fail "fuzz.sh '$seconds' removed the job logs"
 done
 
 FAKE_FUZZ_STATUS=77 run 5

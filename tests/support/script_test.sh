@@ -3,8 +3,10 @@
 # failed case; and finish, which ends the test with the count.
 #   source script_test.sh SCRIPT
 set -uo pipefail
-script=$(realpath "$1")
-work=$(mktemp -d)
+# Without its script or its scratch tree, a test would write its stand-ins over the machine's own
+# programs: it stops there.
+script=$(realpath -e "$1") || exit 1
+work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 
