@@ -40,12 +40,14 @@ def text_of(file):
     return file.read().decode(errors="replace")
 
 
-def run(command, cwd=None, env=None):
+def run(command, cwd=None, env=None, stdout=None):
     """Runs the command; its status, standard output and standard error. Files, not pipes:
     Wine's background processes hold on to inherited pipes for seconds after the program has
-    exited."""
+    exited. Standard output goes to the file given, which then reads as empty, or to one of its
+    own."""
     with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=output, stderr=errors)
+        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=stdout or output,
+                                   stderr=errors)
         try:
             returncode = process.wait()
         except KeyboardInterrupt:
