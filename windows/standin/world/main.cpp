@@ -384,6 +384,9 @@ int RunCommand(const std::vector<std::wstring>& arguments) {
       host.emplace(options.host, options.module);
     }
     const int status = RunScenario(script, options);
+    if (host) {
+      host->Finish();
+    }
     std::cout << script.name << ": " << (status == 0 ? "passed" : "FAILED") << "\n";
     return status;
   } catch (const standin::Refusal& refusal) {
