@@ -4,7 +4,8 @@
 #   wine.sh PREFIX ARCH --create          makes the prefix, once for each build tree
 #   wine.sh PREFIX ARCH PROGRAM [ARG...]  runs the program there
 # A relative PREFIX is taken from the working directory. A wrong call prints the usage and exits
-# with 2. Nothing waits for input or needs a display: standard input is empty, no display is
+# with 2, as does a TMPDIR that is no folder that can be written (an empty one counts as unset),
+# where Wine's server would make its folder. Nothing waits for input or needs a display: standard input is empty, no display is
 # named, and the Mono and Gecko installers, which would ask, are switched off. Wine runs in a
 # UTF-8 locale, the caller's or C.UTF-8. Ctrl+C and SIGTERM both reach the program as the Ctrl+C
 # of its console, which lets it tidy up; the script then exits with 130 or 143.
@@ -25,6 +26,12 @@ EOF
   exit 2
 }
 
+# Refuses the call with what is wrong, without the usage: nothing in the arguments is.
+refuse() {
+  echo "wine.sh: $1" >&2
+  exit 2
+}
+
 [ $# -ge 3 ] || usage "a prefix, its architecture and a program (or --create) are needed"
 case $1 in
   /*) prefix=$1 ;;
@@ -37,6 +44,21 @@ case $2 in
   win64) loader=/usr/lib/wine/wine64 ;;
   *) usage "the prefix's architecture is win32 or win64, not $2" ;;
 esac
+# Wine's server makes its folder in TMPDIR, else /tmp: one it cannot write is refused here, before
+# Wine answers with a bare mkdir error.
+if [ -z "${TMPDIR:-}" ]; then
+  unset TMPDIR
+elif [ ! -d "$TMPDIR" ] || [ ! -w "$TMPDIR" ] || [ ! -x "$TMPDIR" ]; then
+  if [ ! -e "$TMPDIR" ]; then
+    why="there is no such folder"
+  elif [ ! -d "$TMPDIR" ]; then
+    why="it is not a folder"
+  else
+    why="it is a folder that cannot be written"
+  fi
+  refuse "TMPDIR is $TMPDIR, where Wine's server makes its folder, but $why: name a folder \
+that can be written, or unset TMPDIR for /tmp"
+fi
 export WINEPREFIX=$prefix WINEARCH=$2
 shift 2
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# wine.sh answers a wrong call with its usage and the status 2, clears no folder it did not make,
-# takes a relative prefix from the working directory, and hints at a command that the shell reads
-# as it is printed, a prefix with spaces in its name as one word.
+# wine.sh answers a wrong call with its usage and the status 2, and a TMPDIR where Wine's server
+# cannot make its folder with a message of its own and 2, clears no folder it did not make, takes
+# a relative prefix from the working directory, and hints at a command that the shell reads as it
+# is printed, a prefix with spaces in its name as one word.
 #   wine_usage_test.sh WINE_SH PREFIX ARCH PROGRAM SCRATCH
 # PREFIX is a prefix made by wine.sh for ARCH, PROGRAM the stand-in Orbiter.exe, SCRATCH a
 # folder for the test's own files.
@@ -53,6 +54,28 @@ expect "--create in a folder of someone else's" 2 "wine.sh did not make" \
   echo "FAILED: --create touched a folder of someone else's"
   failures=$((failures + 1))
 }
+# A TMPDIR where Wine's server cannot make its folder is refused by wine.sh itself; an empty one
+# counts as unset, and the program answers.
+for kind in "missing:$scratch/no-tmp:there is no such folder" \
+  "a plain file:$scratch/folder/kept:it is not a folder"; do
+  IFS=: read -r what tmpdir why <<<"$kind"
+  TMPDIR=$tmpdir expect "TMPDIR $what" 2 "wine.sh: TMPDIR is $tmpdir, where Wine's server makes \
+its folder, but $why" "$prefix" "$arch" "$program"
+  TMPDIR=$tmpdir expect "TMPDIR $what, with --create" 2 "wine.sh: TMPDIR is $tmpdir" \
+    "$scratch/new-prefix" "$arch" --create
+done
+[ ! -e "$scratch/new-prefix" ] || {
+  echo "FAILED: --create made a prefix with a TMPDIR that it refused"
+  failures=$((failures + 1))
+}
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir "$scratch/read-only-tmp"
+  chmod 555 "$scratch/read-only-tmp"
+  TMPDIR=$scratch/read-only-tmp expect "TMPDIR read-only" 2 "a folder that cannot be written" \
+    "$prefix" "$arch" "$program"
+fi
+TMPDIR='' expect "an empty TMPDIR" 2 "usage: Orbiter.exe" "$prefix" "$arch" "$program"
+
 # Run from the prefix's parent with the prefix's name alone: the program answers, not wine.sh.
 if cd "$(dirname "$prefix")"; then
   expect "a relative prefix" 2 "usage: Orbiter.exe" "$(basename "$prefix")" "$arch" "$program"

@@ -9,10 +9,11 @@ not as a bare code. --print-calls prints every callback, every call it made (the
 look-ups and key reads among them) and the title of every case, as the calls come: a run keeps
 no transcript, so that its memory does not grow with the scenario's length. A scenario, a
 module, a sound folder and a host folder whose paths hold letters beyond ASCII are taken as any
-other. A wrong command line (an empty path, what an unset variable gives, among it) is refused
-with the status 2 and what is wrong with it, before anything is touched; --help helps. The
-scenario should pass in a folder that the stand-in lays out. Each case works in a folder of its
-own below the scratch folder.
+other. A wrong command line (an empty path, what an unset variable gives, or a scenario that is
+no file, among it) is refused with the status 2 and what is wrong with it, before anything is
+touched; --help helps. A standard output that cannot take the result fails the run with the
+status 1, named on standard error. The scenario should pass in a folder that the stand-in lays
+out. Each case works in a folder of its own below the scratch folder.
 """
 
 import argparse
@@ -35,16 +36,17 @@ class Case(FolderCase):
         write(self.folder, {name: text.encode()})
         return self.path(name)
 
-    def run_host(self, arguments, cwd=None, locale=None):
+    def run_host(self, arguments, cwd=None, locale=None, stdout=None):
         environment = None
         if locale:
             environment = {**os.environ, "LANG": locale, "LC_ALL": locale}
-        return run([*options.host, *arguments], cwd=cwd, env=environment)
+        return run([*options.host, *arguments], cwd=cwd, env=environment, stdout=stdout)
 
-    def run_laid_out(self, scenario, *arguments, module=None, sound=None, host=None, locale=None):
+    def run_laid_out(self, scenario, *arguments, module=None, sound=None, host=None, locale=None,
+                     stdout=None):
         return self.run_host(["--host", host or self.path("host"), "--module",
                               module or options.module, "--sound", sound or options.sound,
-                              *arguments, scenario], locale=locale)
+                              *arguments, scenario], locale=locale, stdout=stdout)
 
 
 def other_architecture(dll, planted):
@@ -232,8 +234,8 @@ class ForeignLetters(Case):
     def test_a_missing_scenario_is_named_as_it_is_spelt(self):
         missing = self.path(FOREIGN, "fehlt ü.scn")
         result = self.run_laid_out(missing)
-        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn(f"{FOREIGN}\\fehlt ü.scn: cannot be read", result.stdout)
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn(f"{FOREIGN}\\fehlt ü.scn: there is no such file", result.stderr)
 
 
 USAGE = "usage: Orbiter.exe [--host DIR --module DLL]"
@@ -272,6 +274,23 @@ class BadArguments(Case):
                 self.assertNotIn("exception", result.stdout + result.stderr)
                 self.assertEqual(os.listdir(self.folder), [], "the command touched the folder")
 
+    def test_a_scenario_that_is_no_file_is_refused_by_its_name_before_anything_is_touched(self):
+        os.makedirs(self.path("scenarios"))
+        cases = [
+            ("a scenario that is not there", self.path("scenarios", "nowhere.scn"),
+             "nowhere.scn: there is no such file"),
+            ("a folder", self.path("scenarios"), "scenarios: it is a folder"),
+        ]
+        for name, scenario, words in cases:
+            with self.subTest(case=name):
+                before = snapshot(self.folder)
+                result = self.run_laid_out(scenario)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn("Orbiter.exe: refusing the scenario Z:", result.stderr)
+                self.assertIn(words, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(snapshot(self.folder), before, "the host folder was made")
+
     def test_a_sound_folder_that_is_not_there_is_refused_by_its_name(self):
         missing = self.path("no sound")
         result = self.run_laid_out(options.scenario, sound=missing)
@@ -303,6 +322,20 @@ class BadArguments(Case):
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("cannot write Z:" + plugins.replace("/", "\\") + "\\OrbiterSound.dll",
                       result.stdout)
+
+
+class FullOutput(Case):
+    def test_a_standard_output_that_cannot_take_the_result_fails_the_run(self):
+        for arguments in ([], ["--print-calls"]):
+            with self.subTest(arguments=arguments):
+                # The same run, with somewhere to write to, passes.
+                written = self.run_laid_out(options.scenario, *arguments)
+                self.assertEqual(written.returncode, 0, written.stdout + written.stderr)
+                self.assertIn("passed", written.stdout)
+                with open("/dev/full", "wb") as full:
+                    result = self.run_laid_out(options.scenario, *arguments, stdout=full)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("Orbiter.exe: cannot write standard output", result.stderr)
 
 
 def main():

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "callback_crash.h"
+#include "windows_error.h"
 
 namespace standin {
 namespace {
@@ -91,7 +92,8 @@ void WriteListing(const fs::path& folder) {
       stream << file << " " << Fingerprint(folder / file) << "\n";
     }
   }
-  if (!stream.flush()) {
+  stream.close();
+  if (stream.fail()) {
     throw std::runtime_error("cannot write " + (folder / kListName).u8string());
   }
 }
@@ -149,17 +151,52 @@ std::string Named(const std::vector<std::string>& names) {
   return text;
 }
 
-// Removes the files the stand-in makes and the layout's folders, once the folder is known to
-// hold nothing else and each of those files to be as listed.
-void Clear(const fs::path& folder) {
+// Removes the files the stand-in makes, the layout's folders and the list; the first error met,
+// but for a layout folder that holds something else and stays.
+std::error_code RemoveLayout(const fs::path& folder) {
+  std::error_code first;
+  const auto remove = [&first](const fs::path& path) {
+    std::error_code error;
+    fs::remove(path, error);
+    if (error && !first) {
+      first = error;
+    }
+  };
   for (const std::string& file : MadeFiles()) {
-    fs::remove(folder / file);
+    remove(folder / file);
   }
   for (const char* layoutFolder : kLayoutFolders) {
     std::error_code notEmpty;
     fs::remove(folder / layoutFolder, notEmpty);
   }
-  fs::remove(folder / kListName);
+  remove(folder / kListName);
+  return first;
+}
+
+// Clears the files the stand-in made, once the folder is known to hold nothing else and each of
+// them to be as listed.
+void Clear(const fs::path& folder) {
+  if (const std::error_code error = RemoveLayout(folder)) {
+    throw fs::filesystem_error("cannot clear the stand-in's files", folder, error);
+  }
+}
+
+// What keeps a copy from holding the file's bytes, every one of them; nothing when it holds them.
+std::string CopyDifference(const fs::path& from, const fs::path& to) {
+  if (Fingerprint(from) == Fingerprint(to)) {
+    return "";
+  }
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(from, error);
+  const std::uintmax_t copied = fs::file_size(to, error);
+  if (error) {
+    return "the copy cannot be read back: " + error.message();
+  }
+  if (copied != size) {
+    return "the copy holds " + std::to_string(copied) + " of the file's " + std::to_string(size) +
+           " bytes";
+  }
+  return "the copy's bytes are not the file's";
 }
 
 // Whether the file, or the one that a link of that name leads to, lies below the folder, however
@@ -278,24 +315,79 @@ HostFolder::HostFolder(const fs::path& folder, const fs::path& module)
     }
     Clear(folder);
   }
-  fs::create_directories(folder / "Modules" / "Plugin");
-  // Listed before the copy too, so that a folder left half made is still known as the stand-in's.
-  WriteListing(folder);
-  fs::copy_file(module, folder / kModuleFile);
-  WriteListing(folder);
+  madeFolder_ = !fs::exists(status);
+  try {
+    fs::create_directories(folder / "Modules" / "Plugin");
+    // Listed before the copy too, so that a folder left half made by a run that was killed is
+    // still known as the stand-in's.
+    WriteListing(folder);
+    CopyWhole(module, folder / kModuleFile);
+    WriteListing(folder);
+  } catch (...) {
+    // A layout cut short (a full disk) has no list to trust: it goes, and the next run lays the
+    // folder out afresh.
+    RemoveMade();
+    throw;
+  }
   fs::current_path(folder);
   // A run that crashes ends at once; the files it made are still the stand-in's.
-  listAtCrash_.emplace([folder] { WriteListing(folder); });
+  listAtCrash_.emplace([this] { ListOrRemove(); });
+}
+
+void HostFolder::Finish() {
+  if (finished_) {
+    return;
+  }
+  finished_ = true;
+  listAtCrash_.reset();
+  try {
+    ListOrRemove();
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string(error.what()) +
+                             ", so the files that the run made there are removed");
+  }
 }
 
 HostFolder::~HostFolder() {
-  listAtCrash_.reset();
+  try {
+    Finish();
+  } catch (const std::exception& error) {
+    std::cerr << "Orbiter.exe: " << error.what() << "\n";
+  }
+}
+
+void HostFolder::ListOrRemove() {
   try {
     WriteListing(folder_);
-  } catch (const std::exception& error) {
-    std::cerr << "Orbiter.exe: " << error.what()
-              << "; the next run with --host will refuse the folder\n";
+  } catch (...) {
+    RemoveMade();
+    throw;
   }
+}
+
+void HostFolder::RemoveMade() noexcept {
+  RemoveLayout(folder_);
+  if (madeFolder_) {
+    // Not the working directory, which the system would keep.
+    std::error_code ignored;
+    if (fs::equivalent(fs::current_path(ignored), folder_, ignored)) {
+      fs::current_path(folder_.parent_path(), ignored);
+    }
+    fs::remove(folder_, ignored);
+  }
+}
+
+void CopyWhole(const fs::path& from, const fs::path& to) {
+  const std::string problem =
+      CopyFileW(from.c_str(), to.c_str(), FALSE) ? CopyDifference(from, to) : LastWindowsError();
+  if (problem.empty()) {
+    return;
+  }
+  // What is there is a copy cut short, or what the copy would have written over, the run's own.
+  std::error_code ignored;
+  fs::remove(to, ignored);
+  throw std::runtime_error("cannot write " + fs::absolute(to, ignored).make_preferred().u8string() +
+                           " (a copy of " + from.u8string() + "): " + problem);
 }
 
 void CheckModule(const fs::path& module, const fs::path& folder) {

@@ -43,17 +43,34 @@ class FolderClaim {
 class HostFolder {
  public:
   // Lays the folder out and makes it the working directory; throws Refusal for any other folder.
+  // A layout that fails part way (a full disk) is removed, and the failure thrown.
   HostFolder(const std::filesystem::path& folder, const std::filesystem::path& module);
-  // Lists the files as the run leaves them, so that the next run may clear them.
+  // Lists the files as the run leaves them, so that the next run may clear them. When the list
+  // cannot be written, the files go instead, so that the next run takes the folder all the same,
+  // and the failure is thrown. A crash lists them, or removes them, the same way.
+  void Finish();
+  // Finishes, unless the run did; a failure is reported on standard error.
   ~HostFolder();
   HostFolder(const HostFolder&) = delete;
   HostFolder& operator=(const HostFolder&) = delete;
 
  private:
+  void ListOrRemove();
+  // The files the stand-in made, their list, the layout's folders and the folder itself when
+  // the run made it: what a run that cannot list its files leaves, nothing.
+  void RemoveMade() noexcept;
+
   FolderClaim claim_;
   std::filesystem::path folder_;
+  bool madeFolder_ = false;
+  bool finished_ = false;
   std::optional<AtCrash> listAtCrash_;
 };
+
+// Copies the file over the target and checks that the copy holds every byte of it. A copy that
+// fails or comes out short is removed, and the failure thrown with the target's name: the target
+// is the run's own, in a folder it laid out or where it refused to find one.
+void CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Throws Refusal for a --module that HostFolder cannot copy into the folder: no file, or a file
 // inside the folder, which laying the folder out would clear before the copy.

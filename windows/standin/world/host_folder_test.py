@@ -27,7 +27,8 @@ import sys
 import time
 import unittest
 
-from standin_testing import FolderCase, main_in_scratch, run, snapshot, split_arguments, write
+from standin_testing import (FolderCase, main_in_scratch, run, snapshot, split_arguments,
+                             text_of, write)
 
 options = None
 
@@ -158,9 +159,13 @@ class InstalledFolder(Case):
                 self.assertEqual(snapshot(installed), before)
 
 
+# The log's line for a sound library without GetMFDId, its last.
+ERR02 = ("ERR02= ConnectMFD: - Yawkeep_28_03_2013_ternvik - Unable to find routine, missing "
+         "OrbiterSound 3.5 ?")
+
 # A run in an installed folder that loads the sound library and writes the log, with no voice to
 # load: the library lacks the entry point that would give the module its id.
-WITHOUT_VOICES = """\
+WITHOUT_VOICES = f"""\
 case the sound library without GetMFDId: the log tells of it, and no voice is loaded
 sound without GetMFDId id 3
 vessel A slip 0.05
@@ -171,7 +176,7 @@ log
   "Orbiter Sound Log Started"
   "*****************************"
   ""
-  "ERR02= ConnectMFD: - Yawkeep_28_03_2013_ternvik - Unable to find routine, missing OrbiterSound 3.5 ?"
+  "{ERR02}"
 """
 
 
@@ -219,8 +224,19 @@ LONG_RUN = WITHOUT_VOICES + "".join(f"step {0.3 + 0.02 * i:.2f}\n" for i in rang
 
 
 class InterruptedAndConcurrentRuns(Case):
+    @staticmethod
+    def log_written(folder):
+        """Whether the log in the folder holds its last line: a log that is there may be one
+        that the run has only just made, empty, and goes on writing."""
+        try:
+            with open(os.path.join(folder, LOG), "rb") as file:
+                return file.read().endswith(f"{ERR02}\r\n".encode())
+        except FileNotFoundError:
+            return False
+
     def start_long_run(self, folder, arguments, cwd=None):
-        """A long run in the folder, once it has written its log there."""
+        """A long run in the folder, once it has written its log there: from then on it writes
+        nothing in the folder until it ends."""
         scenario = self.path("long.scn")
         if not os.path.exists(scenario):
             write(self.folder, {"long.scn": LONG_RUN.encode()})
@@ -232,11 +248,14 @@ class InterruptedAndConcurrentRuns(Case):
             stdout=output, stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(self.end, process)
         for _ in range(600):
-            if os.path.exists(os.path.join(folder, LOG)) or process.poll() is not None:
+            if self.log_written(folder) or process.poll() is not None:
                 break
             time.sleep(0.1)
-        self.assertIsNone(process.poll(), output.read().decode(errors="replace"))
-        self.assertTrue(os.path.exists(os.path.join(folder, LOG)), "the run wrote no log")
+        if process.poll() is not None:
+            # The run shared the file's offset: what it printed is read from the start.
+            self.fail(f"the run ended with {process.returncode} before it ran its steps: "
+                      f"{text_of(output)}")
+        self.assertTrue(self.log_written(folder), "the run wrote no log")
         return process, output
 
     @staticmethod

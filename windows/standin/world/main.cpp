@@ -27,12 +27,17 @@
 // Any path may hold letters beyond ASCII: the command line is read as Windows keeps it, in wide
 // characters, and every file is opened by its wide name.
 //
-// Exits with 0 when everything passed, 1 when anything failed, 2 on a wrong command (an empty
-// path among them) or a folder that the stand-in refuses to run in, as it would delete or write
-// over files it did not make, or that another run uses at the same time. A crash inside a
+// Exits with 0 when everything passed, 1 when anything failed (a write among it: a full disk, or
+// a standard output that cannot take the result, which is then named on standard error), 2 on a
+// wrong command (an empty path, or a scenario that is not there or is a folder, among them) or a
+// folder that the stand-in refuses to run in, as it would delete or write over files it did not
+// make, or that another run uses at the same time. A crash inside a
 // callback is reported with the callback and ends the run with 3. Ctrl+C (or SIGTERM through
 // wine.sh) stops the run before its next callback, with its files removed or, in a --host
 // folder, listed, as after a crash, and ends it with 130. --help prints the options.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -145,11 +150,21 @@ std::string ParseOptions(const std::vector<std::wstring>& arguments, Options& op
   return "";
 }
 
-// As scenario::ParseFile reads it, but by the file's wide name.
+// As scenario::ParseFile reads it, but by the file's wide name. A scenario that is not there, a
+// folder, or a file that cannot be opened is a wrong command, refused before anything is touched.
 scenario::Scenario ReadScenario(const fs::path& file) {
+  const std::string refusing = "refusing the scenario " + file.u8string() + ": ";
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (!fs::exists(status)) {
+    throw standin::Refusal(refusing + "there is no such file");
+  }
+  if (fs::is_directory(status)) {
+    throw standin::Refusal(refusing + "it is a folder; name a scenario file (NAME.scn)");
+  }
   std::ifstream stream(file);
   if (!stream) {
-    throw std::runtime_error(file.u8string() + ": cannot be read");
+    throw standin::Refusal(refusing + "it cannot be read");
   }
   return scenario::Parse(stream, file.filename().u8string());
 }
@@ -340,9 +355,8 @@ int RunScenario(const scenario::Scenario& script, const Options& options) {
   return status;
 }
 
-}  // namespace
-
-int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
+// The run, from its command line to its exit status.
+int RunCommand(const std::vector<std::wstring>& arguments) {
   Options options;
   const std::string problem = ParseOptions(arguments, options);
   if (options.help) {
@@ -370,6 +384,9 @@ int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
       host.emplace(options.host, options.module);
     }
     const int status = RunScenario(script, options);
+    if (host) {
+      host->Finish();
+    }
     std::cout << script.name << ": " << (status == 0 ? "passed" : "FAILED") << "\n";
     return status;
   } catch (const standin::Refusal& refusal) {
@@ -383,4 +400,23 @@ int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
     std::cout << options.scenario.filename().u8string() << ": " << error.what() << "\n";
     return 1;
   }
+}
+
+// A standard output that did not take every line has lost the run's result, its last line: that
+// is a failure of its own, told on standard error.
+int WithStandardOutputWritten(int status) {
+  errno = 0;
+  if (std::cout.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+    return status;
+  }
+  const int error = errno;
+  std::cerr << "Orbiter.exe: cannot write standard output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+  return status == 0 ? 1 : status;
+}
+
+}  // namespace
+
+int standin::RunStandIn(const std::vector<std::wstring>& arguments) {
+  return WithStandardOutputWritten(RunCommand(arguments));
 }

@@ -40,12 +40,14 @@ def text_of(file):
     return file.read().decode(errors="replace")
 
 
-def run(command, cwd=None, env=None):
+def run(command, cwd=None, env=None, stdout=None):
     """Runs the command; its status, standard output and standard error. Files, not pipes:
     Wine's background processes hold on to inherited pipes for seconds after the program has
-    exited."""
+    exited. Standard output goes to the file given, which then reads as empty, or to one of its
+    own."""
     with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
-        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=output, stderr=errors)
+        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=stdout or output,
+                                   stderr=errors)
         try:
             returncode = process.wait()
         except KeyboardInterrupt:
@@ -58,6 +60,35 @@ def run(command, cwd=None, env=None):
         return subprocess.CompletedProcess(command, returncode, text_of(output), text_of(errors))
 
 
+# The tmpfs mounts that the tests have made and not yet taken away: an interrupted run takes them
+# away before it removes the scratch folder.
+mounted = []
+
+
+def mount_tmpfs(folder, kib):
+    """Mounts a tmpfs of the size at the folder, which is made if missing; False where mounting
+    is not permitted (without root, or in a container that forbids it)."""
+    os.makedirs(folder, exist_ok=True)
+    try:
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={kib}k", "tmpfs", folder],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError:
+        return False
+    if result.returncode != 0:
+        return False
+    mounted.append(folder)
+    return True
+
+
+def unmount(folder):
+    """Takes a mount of mount_tmpfs away; lazily, should a process still hold a file there."""
+    if folder not in mounted:
+        return
+    mounted.remove(folder)
+    if subprocess.run(["umount", folder], stderr=subprocess.DEVNULL).returncode != 0:
+        subprocess.run(["umount", "-l", folder])
+
+
 def split_arguments(arguments):
     """The test's own arguments, and the host's command line after "--"."""
     if "--" not in arguments:
@@ -67,8 +98,9 @@ def split_arguments(arguments):
 
 
 def main_in_scratch(scratch, argv):
-    """Runs the tests of the program. Interrupted (Ctrl+C, or SIGTERM), the run removes the scratch
-    folder with whatever its tests had made there, and exits with 130."""
+    """Runs the tests of the program. Interrupted (Ctrl+C, or SIGTERM), the run takes away the
+    mounts its tests made and removes the scratch folder with whatever they had made there, and
+    exits with 130."""
     def stop(number, frame):
         raise KeyboardInterrupt
 
@@ -76,6 +108,8 @@ def main_in_scratch(scratch, argv):
     try:
         unittest.main(argv=argv)
     except KeyboardInterrupt:
+        for folder in list(reversed(mounted)):
+            unmount(folder)
         shutil.rmtree(scratch, ignore_errors=True)
         sys.exit(130)
 

@@ -86,8 +86,8 @@ Function Callback(HMODULE library, const char* name) {
 }
 
 // Copies a stand-in library of the kind to where the host loads the real one from, and loads it
-// there: below Modules\Plugin, where the module's look-up by name finds it. The copy is the
-// run's own, to be removed as the run ends.
+// there: below Modules\Plugin, where the module's look-up by name finds it. The copy is checked
+// whole, and is the run's own, to be removed as the run ends.
 HMODULE LoadIntoPlugins(const std::filesystem::path& libraries, const std::filesystem::path& kind,
                         const char* path) {
   namespace fs = std::filesystem;
@@ -101,10 +101,7 @@ HMODULE LoadIntoPlugins(const std::filesystem::path& libraries, const std::files
     throw std::runtime_error("no stand-in library " + (kind / file.filename()).u8string() +
                              " in --sound " + libraries.u8string());
   }
-  if (!CopyFileW(file.c_str(), target.c_str(), FALSE)) {
-    throw std::runtime_error("cannot write " + fs::absolute(target).u8string() + " (a copy of " +
-                             file.u8string() + "): " + LastWindowsError());
-  }
+  CopyWhole(file, target);
   NoteWrittenByRun(path);
   HMODULE library = LoadLibraryW(target.c_str());
   if (!library) {
