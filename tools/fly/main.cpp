@@ -303,7 +303,8 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
         "{} {}: at the kick {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} rad/s², "
         "rudder gain {:.4g} rad/s². Kicked by 3 deg/s of yaw rate at 4 s, {:.4g} s flown from "
         "the kick {}. Judged as the recordings are: it keeps swinging when the slip's peak to "
-        "peak over the last 20 s exceeds 0.05°; it diverges when its slip leaves ±{:.3g}°.\n",
+        "peak over the last 20 s exceeds 0.05° (a flight shorter than 30 s by its settling time "
+        "alone); it diverges when its slip leaves ±{:.3g}°.\n",
         settings.airframe->name, air, atKick.naturalFrequency, atKick.dampingRatio,
         atKick.thrusterGain, atKick.rudderGain, settings.flightTime, steps,
         settings.SlipRange() * 180.0 / M_PI);
