@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    2.5},
                     RecordedFigure{"none_250ms", Off, 0.25, -1.05, 2.75, 0.0, 1.25, 0.15},
                     RecordedFigure{"rcs_250ms", Rcs, 0.25, -0.851, 3.0, 0.0, 1.25, 0.15},
-                    // The rig swings 4.7° peak to peak, 2.6 times the recording's 1.8°.
-                    RecordedFigure{"rudder_only_250ms", RudderOnly, 0.25, 1.95, 0.0, 1.8, 3.0},
+                    RecordedFigure{"rudder_only_250ms", RudderOnly, 0.25, 1.95, 0.0, 1.8},
                     RecordedFigure{"rudder_and_rcs_250ms", RudderAndRcs, 0.25, -1.94, 0.0, 2.4}),
     kFigureName);
 
@@ -105,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedFigure{"rudder_and_rcs_300ms", RudderAndRcs, 0.3, -3.72, 0.0, 3.99},
         RecordedFigure{"rudder_only_50ms", RudderOnly, 0.05, -0.603, 3.05, 0.0, 1.25, 0.15},
         RecordedFigure{"rudder_only_150ms", RudderOnly, 0.15, -0.682, 0.0, 0.874, 1.25, 0.15},
-        // The rig swings 0.86° peak to peak, a fifth of the recording's 3.8°, and
+        // The rig swings 0.86° peak to peak, a quarter of the recording's 3.8°, and
         // its peak is the first swing's, -0.69°, where the recording's is 2.43°.
         RecordedFigure{"rudder_only_300ms", RudderOnly, 0.3, -0.69, 0.0, 3.8, 5.0}),
     kFigureName);

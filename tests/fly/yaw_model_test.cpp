@@ -193,6 +193,22 @@ TEST(HostStepTest, IntegratesEachSubstepAsTheHostDoes) {
   EXPECT_FALSE(fly::TakeHostStep(model, {0.0, 0.1, 0.0}, levels, 0.7).has_value());
 }
 
+// The flight path turns of itself and with the side force of the step's start, held through
+// the step: the slip moves by that on top of the vessel's own rotation.
+TEST(HostStepTest, ThePathsTurnMovesTheSlip) {
+  YawModel model;
+  model.pathTurnRate = 0.01;
+  model.sideForce = 0.5;
+  const YawState start{0.1, 0.0, 0.0};
+  const YawState next = *fly::TakeHostStep(model, start, {}, 0.25);
+  YawModel still = model;
+  still.pathTurnRate = 0.0;
+  still.sideForce = 0.0;
+  const YawState turned = *fly::TakeHostStep(still, start, {}, 0.25);
+  EXPECT_NEAR(next.slip - turned.slip, 0.25 * (0.01 - 0.5 * 0.1), 1e-15);
+  EXPECT_EQ(next.slipRate, turned.slipRate);
+}
+
 // The host never lets the damping of the rotation reverse it within a step: at most 1/Δt.
 TEST(HostStepTest, TheDampingIsAtMostOneOverTheStep) {
   YawModel model;
@@ -224,6 +240,10 @@ TEST(AirframeTest, ItsTermsFollowTheCondition) {
   EXPECT_DOUBLE_EQ(damping(slow) / damping(cruise), std::pow(160.0 / 130.0 / (600.0 / 570.0), 2));
   EXPECT_DOUBLE_EQ(stiffness(slow), stiffness(cruise));
   EXPECT_EQ(doubled.thrusterGain, cruise.thrusterGain);
+  // The side force turns the path at q/V.
+  EXPECT_DOUBLE_EQ(doubled.sideForce, 2.0 * cruise.sideForce);
+  EXPECT_DOUBLE_EQ(slow.sideForce, cruise.sideForce * 570.0 / 130.0);
+  EXPECT_GT(cruise.sideForce, 0.0);
   EXPECT_EQ(space.rudderGain, 0.0);
   EXPECT_EQ(stiffness(space), 0.0);
   EXPECT_EQ(damping(space), 0.0);

@@ -174,7 +174,7 @@ namespace {
 class VesselInFlight {
  public:
   explicit VesselInFlight(const FlightSettings& settings)
-      : settings_(settings), rcsOff_(settings.airframe && settings.airframe->rcsOff()) {
+      : settings_(settings), rcsOff_(settings.airframe && settings.airframe->RcsOff()) {
     if (settings.airframe) {
       state_.slip = settings.airframe->startSlip;
       state_.slipRate = settings.airframe->startSlipRate;

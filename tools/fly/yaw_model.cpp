@@ -45,15 +45,17 @@ constexpr double kDampingAirspeed = 30.0;
 // (within 2e-5 rad/s², some 0.1 % of the kick's acceleration). The slow glider's flight at 130
 // to 195 m/s, gear down, fitted alone, gives the same rudder, thrusters and damping within 3 %
 // once the damping is scaled with (V + 30 m/s)², as the host scales it, and a weathervane 8 %
-// weaker.
-const Airframe kDeltaGlider{"DeltaGlider", 4.482e-5,         4.214e-5,      1.705e-5,
-                            0.05201,       {37800.0, 570.0}, RecordedCruise};
+// weaker. The side force's turn of the path is the slip's rate beyond the yaw rate against the
+// slip: 0.0175/s in cruise, 0.023/s in the slow flight, the same per Pa/(m/s) within 6 %.
+const Airframe kDeltaGlider{"DeltaGlider",  4.482e-5, 4.214e-5, 1.705e-5, 0.05201, {37800.0, 570.0},
+                            RecordedCruise, 0.0,      0.0,      0.0,      2.64e-4};
 
 // Atlantis's, fitted in the same way to its glide at 0.02 s (within 1.3e-5 rad/s²), its RCS off;
-// it starts the glide with the recordings' slip of 1.4° and yaw rate of -0.11°/s.
+// it starts the glide with the recordings' slip of 1.4° and yaw rate of -0.11°/s, and its
+// diving path turns by itself at 0.07°/s, besides the side force's 0.045/s of the slip.
 const Airframe kAtlantis{
-    "Atlantis",       1.781e-5,      2.626e-5,        7.561e-6,         0.0,
-    {30700.0, 262.0}, RecordedGlide, 1.405 * kDegree, 0.1062 * kDegree, 0.07 * kDegree};
+    "Atlantis",    1.781e-5,        2.626e-5,         7.561e-6,       0.0,    {30700.0, 262.0},
+    RecordedGlide, 1.405 * kDegree, 0.1062 * kDegree, 0.07 * kDegree, 3.84e-4};
 
 // A flight's condition given every 4 s from simulation time 0, in steps of 0.05 s between.
 ConditionSchedule EveryFourSeconds(const std::vector<Condition>& given) {
@@ -92,10 +94,14 @@ YawModel AtCondition(const Airframe& airframe, const Condition& condition) {
   model.rudderGain = airframe.rudderGain * q;
   model.slipRange = airframe.slipRange;
   model.pathTurnRate = airframe.pathTurnRate;
+  model.sideForce = condition.airspeed > 0.0 ? airframe.sideForce * q / condition.airspeed : 0.0;
   return model;
 }
 
 Condition ConditionSchedule::At(double simt, double stepLength) const {
+  if (steps_.empty()) {
+    return {};
+  }
   const auto after =
       std::upper_bound(steps_.begin(), steps_.end(), simt + stepLength / 2,
                        [](double time, const TimedCondition& step) { return time < step.time; });
@@ -182,15 +188,17 @@ std::optional<YawState> TakeHostStep(const YawModel& model, const YawState& stat
     return std::nullopt;
   }
   const double a = SlipAcceleration(model, state, levels, stepLength);
+  // The path turns with the side force of the step's start, held like the torques.
+  const double pathTurn = model.pathTurnRate - model.sideForce * state.slip;
   const double h = stepLength / substeps->count;
   YawState next = state;
   for (int i = 0; i < substeps->count; ++i) {
     const double before = next.previousAcceleration;
     if (substeps->level == 0) {
-      next.slip += h * (next.slipRate + model.pathTurnRate + before * h / 2);
+      next.slip += h * (next.slipRate + pathTurn + before * h / 2);
       next.slipRate += a * h;
     } else {
-      next.slip += h * (next.slipRate + model.pathTurnRate) + h * h * (before + 2 * a) / 6;
+      next.slip += h * (next.slipRate + pathTurn) + h * h * (before + 2 * a) / 6;
       next.slipRate += h * (before + 5 * a) / 6;
     }
     next.previousAcceleration = a;

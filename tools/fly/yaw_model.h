@@ -26,6 +26,9 @@ struct YawModel {
   // rad/s: how fast the flight path turns of itself, which moves the slip on top of the
   // vessel's own rotation (a slip rate of -pathTurnRate is a vessel turning with its path).
   double pathTurnRate = 0.0;
+  // 1/s: how fast the side force that the slip makes turns the path toward the nose, per rad of
+  // slip, which takes the slip down without any turn of the vessel.
+  double sideForce = 0.0;
 };
 
 // The air the vessel flies through.
@@ -47,9 +50,9 @@ class ConditionSchedule {
   explicit ConditionSchedule(const Condition& constant) : steps_{{0.0, constant}} {}
   explicit ConditionSchedule(std::vector<TimedCondition> steps) : steps_(std::move(steps)) {}
   // The condition of the step at simulation time simt: that of the last step that starts no
-  // later than half a step after it; the first step's before the first.
+  // later than half a step after it; the first step's before the first; none, still air, in an
+  // empty schedule.
   Condition At(double simt, double stepLength) const;
-  bool Empty() const { return steps_.empty(); }
 
  private:
   std::vector<TimedCondition> steps_;
@@ -75,11 +78,14 @@ struct Airframe {
   double startSlipRate = 0.0;
   // rad/s, the flight path's own turn rate (see YawModel).
   double pathTurnRate = 0.0;
+  // The side force's turn of the path per rad of slip, in 1/s per Pa/(m/s) of the dynamic
+  // pressure over the airspeed: a side force of q S C_Yβ β turns the path at that over m V.
+  double sideForce = 0.0;
   // rad: past about 20° of slip the fin's lift no longer grows with its angle (and the
   // weathervane's moment, as sin 2β, is some 8 % short of linear), so the fit no longer holds.
   double slipRange = 20.0 * M_PI / 180.0;
   // Whether its yaw thruster groups push nothing and read 0 in this flight.
-  bool rcsOff() const { return thrusterGain == 0.0; }
+  bool RcsOff() const { return thrusterGain == 0.0; }
 };
 
 // The DeltaGlider (DG-S) of the recordings: cruising at 570 m/s and 14.7 km.
