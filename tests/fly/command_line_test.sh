@@ -65,22 +65,29 @@ refuses "--svg: give a file name, or - for standard output" --svg ''
 refuses "--csv: give a file name, or - for standard output" --csv ''
 refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
 # A step longer than the flight would fly a step and plot nothing; one as long is a flight.
-refuses "--step: a step of 10 s is longer than the flight, --time 1" --time 1 --step 10
+refuses "--step: a step of 9 s is longer than the flight, --time 1" --time 1 --step 9
+# From 10 s the host would integrate a step beyond its first two levels.
+refuses "--step: a step of 10 s or more needs more of the host's integration" --step 10
 refuses "--step: a step of 1.5 s is longer than the flight, --time 1" --time 1 --step 1.5
 # The vessels' own options, the rudder's delay and the recording to compare with.
 refuses "--rudder-delay: 11 is out of range: give a number from 0 to 10" --rudder-delay 11
-refuses "--dynamic-pressure: only the DeltaGlider has one" --dynamic-pressure 0
+refuses "--dynamic-pressure: only the real vessels fly through air" --dynamic-pressure 0
+refuses "--airspeed: only the real vessels fly through air" --airspeed 100
+refuses "--airspeed: 0 is out of range: give a number from 1 to 10000" --vessel atlantis --airspeed 0
 refuses "--slip: the model vessel's, not the DeltaGlider's" --vessel deltaglider --slip 0.2
+refuses "--frequency: the model vessel's, not the Atlantis's" --vessel atlantis --frequency 2
 refuses "--compare: File does not exist: missing.csv" --compare missing.csv
 echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
 refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
+refuses "--vessel: --compare flies the DeltaGlider or Atlantis" --vessel model --compare not-a-recording.csv
 # A file without line ends is refused once a line is longer than any row, not read whole.
 refuses "yawkeep-fly: /dev/zero, line 1: longer than any row can be" --compare /dev/zero
 # An option given twice is refused alike, a flag too, with nothing written: the second value
 # would override the first.
 for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--damping 0.1" \
   "--thruster-gain 1" "--rudder-gain 1" "--rudder-delay 1" "--dynamic-pressure 1000" \
+  "--airspeed 100" \
   "--vessel model" "--svg twice.svg" "--csv twice.csv" "--compare not-a-recording.csv"; do
   refuses "${option%% *}: At Most 1 required but received 2" $option $option
 done

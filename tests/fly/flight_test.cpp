@@ -46,19 +46,28 @@ TEST_F(DefaultFlightsTest, EveryDampedModeSettlesFasterThanOff) {
   }
 }
 
-// Off leaves the vessel to its own damping: the slip's envelope 0.1 exp(-ζωt) reaches the band
-// at ln(20) / (ζω), and the last swing outside it comes less than half a period before that.
-TEST_F(DefaultFlightsTest, OffDecaysAtTheVesselsOwnDamping) {
+// Off leaves the vessel to its own damping: in steps short against its period, the slip's
+// envelope 0.1 exp(-ζωt) reaches the band at ln(20) / (ζω), and the last swing outside it comes
+// less than half a period before that. At 60 steps a second the host's integration, which
+// carries the yaw rate to first order, takes a little of that damping away: 44.3 s.
+TEST(OffDecayTest, OffDecaysAtTheVesselsOwnDamping) {
+  FlightSettings settings;
+  settings.stepLength = 0.0005;
+  const hostsim::ScratchDirectory scratch;
+  const FlightResult off = fly::Fly(settings, Off);
+  const FlightResult& atSixty = flytest::DefaultFlights().Result(Off);
+  ASSERT_TRUE(atSixty.settleTime.has_value());
+  EXPECT_NEAR(*atSixty.settleTime, 44.3, 0.05);
   const fly::YawModel model;
   const double rate = model.dampingRatio * model.naturalFrequency;
   const double envelopeInBand = std::log(0.1 / fly::kSettleBand) / rate;
   const double halfPeriod = M_PI / model.naturalFrequency;
-  ASSERT_TRUE(Flight(Off).settleTime.has_value());
-  EXPECT_GT(*Flight(Off).settleTime, envelopeInBand - halfPeriod);
-  EXPECT_LT(*Flight(Off).settleTime, envelopeInBand + 0.1);
+  ASSERT_TRUE(off.settleTime.has_value());
+  EXPECT_GT(*off.settleTime, envelopeInBand - halfPeriod);
+  EXPECT_LT(*off.settleTime, envelopeInBand + 0.1);
   // The first swing back reaches 0.1 exp(-πζ / sqrt(1 - ζ²)).
   const double zeta = model.dampingRatio;
-  EXPECT_NEAR(Flight(Off).largestSlipAfterFirstSwing,
+  EXPECT_NEAR(off.largestSlipAfterFirstSwing,
               0.1 * std::exp(-M_PI * zeta / std::sqrt(1 - zeta * zeta)), 1e-3);
 }
 
@@ -185,30 +194,33 @@ TEST(LongFlightTest, ComesToRestWithoutSubnormals) {
 }
 
 // The sweep shows where the fixed gains give out: every damped mode settles at 60 steps a
-// second and none at one step a second, while Off, which drives nothing, is the same at any step.
+// second, and at one step a second every flight diverges, Off too: the host's integration lets
+// the lightly damped model vessel swing up from steps of 1/30 s, and beyond its range from
+// 0.15 s.
 TEST(SweepTest, ShowsWhereTheDamperStopsSettling) {
   const hostsim::ScratchDirectory scratch;
   const std::vector<fly::SweepRow> rows = fly::Sweep(FlightSettings{});
   ASSERT_EQ(rows.size(), fly::SweepStepLengths().size());
   EXPECT_NEAR(rows.front().stepLength, 1.0 / 60, 1e-12);
   EXPECT_EQ(rows.back().stepLength, 1.0);
-  const double offAtSixty = *rows.front().flights.front().settleTime;
   for (const fly::SweepRow& row : rows) {
     SCOPED_TRACE(row.stepLength);
     ASSERT_EQ(row.flights.size(), fly::FlownModes().size());
     for (const FlightResult& flight : row.flights) {
-      if (flight.mode == Off) {
-        ASSERT_TRUE(flight.settleTime.has_value());
-        EXPECT_NEAR(*flight.settleTime, offAtSixty, 0.01);
-      } else if (row.stepLength == rows.front().stepLength) {
-        EXPECT_TRUE(flight.settleTime.has_value()) << fly::ModeName(flight.mode);
+      SCOPED_TRACE(fly::ModeName(flight.mode));
+      if (row.stepLength == rows.front().stepLength) {
+        EXPECT_TRUE(flight.settleTime.has_value());
       } else if (row.stepLength == 1.0) {
-        EXPECT_FALSE(flight.settleTime.has_value()) << fly::ModeName(flight.mode);
-        // It keeps swinging well outside the band.
-        EXPECT_GT(flight.residualSwing, 4 * fly::kSettleBand) << fly::ModeName(flight.mode);
+        EXPECT_FALSE(flight.settleTime.has_value());
+        ASSERT_TRUE(flight.divergedAt.has_value());
+        EXPECT_LT(*flight.divergedAt, 10.0);
       }
     }
   }
+  // Off at 0.1 s swings up but stays in range; at 0.15 s it leaves it.
+  EXPECT_FALSE(rows[4].flights.front().divergedAt.has_value());
+  EXPECT_FALSE(rows[4].flights.front().settleTime.has_value());
+  EXPECT_TRUE(rows[5].flights.front().divergedAt.has_value());
 }
 
 struct ModelCase {
@@ -221,9 +233,11 @@ struct ModelCase {
 
 class OffMeasureTest : public testing::TestWithParam<ModelCase> {};
 
-// The measures of a flight in Off, on vessels whose motion is known in closed form.
+// The measures of a flight in Off, on vessels whose motion is known in closed form, in steps
+// short enough for the host's integration to follow it.
 TEST_P(OffMeasureTest, MeasuresTheKnownMotion) {
   FlightSettings settings;
+  settings.stepLength = 0.0002;
   settings.model.dampingRatio = GetParam().damping;
   settings.initialSlip = GetParam().initialSlip;
   const hostsim::ScratchDirectory scratch;

@@ -18,6 +18,7 @@ constexpr double kPressSpacing = 0.5;
 constexpr double kHoldOff = 0.3;  // s, the module's
 // Modified Julian date at simulation time 0, passed on as the host would; the module ignores it.
 constexpr double kStartDate = 55927.0;
+constexpr double kSlowFlightTime = 16.6;  // s from the kick to just before the ground
 
 void HoldModeChord(bool down) {
   hostsim::SetKeyDown(kRightControl, down);
@@ -29,36 +30,36 @@ int PressesFromUnset(DamperMode mode) {
   return static_cast<int>(mode);
 }
 
-// A level that the module has not set yet stands at rest.
-ActuatorLevels LevelsOf(const char* vessel) {
-  return {hostsim::ThrusterGroupLevel(vessel, 5).value_or(0.0),
-          hostsim::ThrusterGroupLevel(vessel, 6).value_or(0.0),
-          hostsim::ControlSurfaceLevel(vessel, 1).value_or(0.0)};
+// A level that the module has not set yet stands at rest. A vessel whose RCS is off holds its
+// yaw groups at 0 whatever the module sets, as the host holds a group without propellant.
+ActuatorLevels LevelsOf(const char* vessel, bool rcsOff) {
+  const auto group = [&](int number) {
+    return rcsOff ? 0.0 : hostsim::ThrusterGroupLevel(vessel, number).value_or(0.0);
+  };
+  return {group(5), group(6), hostsim::ControlSurfaceLevel(vessel, 1).value_or(0.0)};
 }
 
 // The host's side of one step: the vessel reports its slip, the module runs, and the levels
 // it set are what the vessel flies with until the next step.
-ActuatorLevels StepModule(double slip, double simt, double stepLength) {
+ActuatorLevels StepModule(double slip, double simt, double stepLength, bool rcsOff) {
   hostsim::SetSlip(kVessel, slip);
   opcPreStep(simt, stepLength, kStartDate + simt / 86400.0);
-  return LevelsOf(kVessel);
+  return LevelsOf(kVessel, rcsOff);
 }
-
-class IgnoreSlip : public SlipObserver {
- public:
-  void Observe(double, double) override {}
-};
 
 // Follows the slip through the flight for the settling time, the swing after the first and
 // what is left of the motion in the flight's last quarter.
-class SlipWatch : public SlipObserver {
+class SlipWatch {
  public:
   SlipWatch(double start, double end, double slip)
-      : start_(start), lastQuarter_(end - (end - start) / 4.0), initialSlip_(slip) {
+      : start_(start),
+        lastQuarter_(end - (end - start) / 4.0),
+        initialSlip_(slip),
+        lastOutside_(start) {
     Observe(start, slip);
   }
 
-  void Observe(double time, double slip) override {
+  void Observe(double time, double slip) {
     const double magnitude = std::fabs(slip);
     if (!(magnitude < kSettleBand)) {
       lastOutside_ = time;
@@ -75,12 +76,14 @@ class SlipWatch : public SlipObserver {
     }
   }
 
+  void Diverged() { diverged_ = true; }
+
   // Settled when the slip stays inside the band over the whole last quarter of the flight.
   std::optional<double> SettleTime() const {
-    if (!(residualSwing_ < kSettleBand)) {
+    if (diverged_ || !(residualSwing_ < kSettleBand)) {
       return std::nullopt;
     }
-    return lastOutside_ ? *lastOutside_ - start_ : 0.0;
+    return lastOutside_ - start_;
   }
   double LargestAfterSwing() const { return largestAfterSwing_; }
   double ResidualSwing() const { return residualSwing_; }
@@ -89,8 +92,9 @@ class SlipWatch : public SlipObserver {
   double start_;
   double lastQuarter_;
   double initialSlip_;
-  std::optional<double> lastOutside_;
+  double lastOutside_;  // the start of the flight while the slip has been inside the band
   bool swungThrough_ = false;
+  bool diverged_ = false;
   double largestAfterSwing_ = 0.0;
   double residualSwing_ = 0.0;
 };
@@ -169,18 +173,30 @@ namespace {
 // The vessel in flight: its motion and its rudder's actual position, one host step at a time.
 class VesselInFlight {
  public:
-  explicit VesselInFlight(const FlightSettings& settings) : settings_(settings) {}
+  explicit VesselInFlight(const FlightSettings& settings)
+      : settings_(settings), rcsOff_(settings.airframe && settings.airframe->RcsOff()) {
+    if (settings.airframe) {
+      state_.slip = settings.airframe->startSlip;
+      state_.slipRate = settings.airframe->startSlipRate;
+    }
+  }
 
   // The module reads the slip and sets the levels; then the slip rate changes by the kick,
   // the rudder moves toward its level, and the vessel flies the step with the rudder where it
-  // is and the thrusters at their levels.
-  void Step(double simt, SlipObserver& observer, double slipRateKick = 0.0) {
+  // is and the thrusters at their levels. False, the vessel as it was, when the step leaves the
+  // range of the vessel's model or needs a level of integration beyond the host's first two.
+  bool Step(double simt, double slipRateKick = 0.0) {
     const double h = settings_.stepLength;
-    set_ = StepModule(state_.slip, simt, h);
+    set_ = StepModule(state_.slip, simt, h, rcsOff_);
     state_.slipRate += slipRateKick;
     rudder_ = MoveControlSurface(rudder_, set_.rudder, h, settings_.rudderDelay);
-    state_ =
-        Advance(settings_.model, state_, {set_.group5, set_.group6, rudder_}, simt, h, observer);
+    const std::optional<YawState> next =
+        TakeHostStep(settings_.ModelAt(simt), state_, {set_.group5, set_.group6, rudder_}, h);
+    if (!next || !(std::fabs(next->slip) <= settings_.SlipRange())) {
+      return false;
+    }
+    state_ = *next;
+    return true;
   }
 
   const YawState& State() const { return state_; }
@@ -190,6 +206,7 @@ class VesselInFlight {
 
  private:
   const FlightSettings& settings_;
+  bool rcsOff_;
   YawState state_;
   ActuatorLevels set_;
   double rudder_ = 0.0;
@@ -198,8 +215,8 @@ class VesselInFlight {
 // The first step of the flight proper, after the pilot's selection; the vessel flies straight
 // until then.
 long SelectForFlight(const FlightSettings& settings, DamperMode mode, VesselInFlight& vessel) {
-  IgnoreSlip ignore;
-  const HostStep step = [&](double simt) { vessel.Step(simt, ignore); };
+  // The vessel flies straight until then, and stays in its model's range.
+  const HostStep step = [&](double simt) { vessel.Step(simt); };
   if (!settings.recordedSchedule) {
     return SelectMode(mode, settings.stepLength, 0, step);
   }
@@ -218,7 +235,8 @@ long SelectForFlight(const FlightSettings& settings, DamperMode mode, VesselInFl
 }  // namespace
 
 RecordedWatch::RecordedWatch(double flightTime, double stepLength)
-    : windowStart_(flightTime - kSwingWindow - stepLength / 2) {}
+    : windowStart_(flightTime - kSwingWindow - stepLength / 2),
+      bySettlingAlone_(flightTime < kShortestSwingJudged) {}
 
 void RecordedWatch::Take(double time, double slip) {
   // Written so that a slip that is no number spoils the figures rather than vanishing in them.
@@ -237,16 +255,60 @@ void RecordedWatch::Take(double time, double slip) {
 }
 
 RecordedJudgement RecordedWatch::Judgement() const {
-  return {peakSlip_, highest_ - lowest_, settledFrom_};
+  RecordedJudgement judged;
+  judged.peakSlip = peakSlip_;
+  judged.swing = highest_ - lowest_;
+  judged.settleTime = settledFrom_;
+  if (divergedAt_) {
+    judged.settleTime.reset();
+    judged.divergedAt = divergedAt_;
+  }
+  judged.windowSlip = std::max(std::fabs(lowest_), std::fabs(highest_));
+  judged.bySettlingAlone = bySettlingAlone_;
+  return judged;
+}
+
+bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
+                   double slipRange) {
+  if (recording.bySettlingAlone || rig.bySettlingAlone) {
+    return recording.settleTime && rig.settleTime && !rig.divergedAt &&
+           std::fabs(*recording.settleTime - *rig.settleTime) <= kSettlingAgreement;
+  }
+  if (rig.divergedAt) {
+    return recording.KeepsSwinging() && recording.windowSlip > slipRange;
+  }
+  return recording.Settles() == rig.Settles();
+}
+
+YawModel FlightSettings::ModelAt(double simt) const {
+  return airframe ? AtCondition(*airframe, conditions.At(simt, stepLength)) : model;
+}
+
+FlightSettings AirframeFlight(const Airframe& airframe, const Condition& condition) {
+  FlightSettings settings;
+  settings.airframe = &airframe;
+  settings.conditions = ConditionSchedule(condition);
+  settings.flightTime = kRecordedFlightTime;
+  settings.recordedSchedule = true;
+  settings.vesselName = airframe.name;
+  return settings;
+}
+
+FlightSettings AirframeFlight(const Airframe& airframe) {
+  FlightSettings settings = AirframeFlight(airframe, airframe.condition);
+  settings.conditions = airframe.fittedFlight();
+  return settings;
+}
+
+FlightSettings SlowGliderFlight() {
+  FlightSettings settings = AirframeFlight(DeltaGlider());
+  settings.conditions = RecordedSlowFlight();
+  settings.flightTime = kSlowFlightTime;
+  return settings;
 }
 
 FlightSettings DeltaGliderFlight(double dynamicPressure) {
-  FlightSettings settings;
-  settings.model = DeltaGlider(dynamicPressure);
-  settings.flightTime = kRecordedFlightTime;
-  settings.recordedSchedule = true;
-  settings.vesselName = "DeltaGlider";
-  return settings;
+  return AirframeFlight(DeltaGlider(), {dynamicPressure, DeltaGlider().condition.airspeed});
 }
 
 std::vector<long> RecordedPresses(DamperMode mode, double stepLength) {
@@ -278,13 +340,14 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
   }
   SlipWatch watch(start, StepTime(first + steps, h), vessel.State().slip);
   RecordedWatch recorded(settings.flightTime, h);
-  FlightResult result{mode, std::nullopt};
+  FlightResult result;
+  result.mode = mode;
   for (long k = 0; k < steps; ++k) {
     const double simt = StepTime(first + k, h);
     const double slip = vessel.State().slip;
     // The kick comes after the module's work in its step: a rise of the yaw rate is a fall of
     // the slip rate.
-    vessel.Step(simt, watch, settings.recordedSchedule && k == 0 ? -kKick : 0.0);
+    const bool flown = vessel.Step(simt, settings.recordedSchedule && k == 0 ? -kKick : 0.0);
     const ActuatorLevels& levels = vessel.Set();
     if (sink) {
       sink->Take(mode, Sample{simt - start, slip, levels, vessel.Rudder()});
@@ -293,6 +356,13 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
     result.thrusterUse += (levels.group5 + levels.group6) * h;
     result.rudderUse += std::fabs(levels.rudder) * h;
     result.rudderMoved += std::fabs(vessel.Rudder()) * h;
+    if (!flown) {
+      result.divergedAt = simt + h - start;
+      recorded.Diverged(*result.divergedAt);
+      watch.Diverged();
+      break;
+    }
+    watch.Observe(simt + h, vessel.State().slip);
   }
   opcCloseRenderViewport();
 

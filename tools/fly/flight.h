@@ -30,10 +30,19 @@ constexpr double kRecordedFlightTime = 40.0;                    // s flown from 
 constexpr double kRecordedBand = 0.1 * M_PI / 180.0;  // rad
 constexpr double kSwingLimit = 0.05 * M_PI / 180.0;   // rad
 constexpr double kSwingWindow = 20.0;                 // s
+// A flight that ends sooner than this after the kick (it reached the ground) has no last 20 s to
+// judge: it is judged by its settling time alone, and two such flights agree when both settle
+// within kSettlingAgreement of each other.
+constexpr double kShortestSwingJudged = 30.0;  // s
+constexpr double kSettlingAgreement = 1.5;     // s
 
 // A flight; by default that of the rig's own model vessel, given an initial slip.
 struct FlightSettings {
+  // The model vessel's terms; unused where an airframe is flown.
   YawModel model;
+  // A real vessel, flown through the condition of the schedule; none for the model vessel.
+  const Airframe* airframe = nullptr;
+  ConditionSchedule conditions;
   // s, the host's delay of the rudder: it follows the level set on it by at most the step's
   // length over this per step; 0 moves it at once. By default the host's common value.
   double rudderDelay = 1.0;
@@ -43,11 +52,21 @@ struct FlightSettings {
   // The recordings' schedule and judgement in place of the initial slip and the settling band.
   bool recordedSchedule = false;
   const char* vesselName = "Model vessel";
+  // The vessel's terms in the step at simulation time simt.
+  YawModel ModelAt(double simt) const;
+  // rad: the slip within which the vessel's model holds.
+  double SlipRange() const { return airframe ? airframe->slipRange : model.slipRange; }
 };
 
-// The DeltaGlider's flight as the recordings fly it, at this dynamic pressure (Pa), at 60 frames a
-// second.
-FlightSettings DeltaGliderFlight(double dynamicPressure = kRecordedDynamicPressure);
+// A real vessel's flight as the recordings fly it, at 60 frames a second: at one condition, or
+// through the condition of the flight it is fitted to.
+FlightSettings AirframeFlight(const Airframe& airframe, const Condition& condition);
+FlightSettings AirframeFlight(const Airframe& airframe);
+// The DeltaGlider's slow flight through its recorded condition, which reached the ground
+// 16.6 s after the kick.
+FlightSettings SlowGliderFlight();
+// The DeltaGlider's, at this dynamic pressure (Pa) and its cruise's airspeed.
+FlightSettings DeltaGliderFlight(double dynamicPressure = DeltaGlider().condition.dynamicPressure);
 
 // One host step of the flight.
 struct Sample {
@@ -87,8 +106,28 @@ struct RecordedJudgement {
   // s from the initial slip or the kick to the first step after which every step's slip is
   // inside kRecordedBand; none when the last step's is not.
   std::optional<double> settleTime;
-  bool KeepsSwinging() const { return !(swing <= kSwingLimit); }
+  // s from the initial slip or the kick to where the slip left the range of the vessel's model,
+  // or the host would have needed a level of integration beyond 1: the flight ended there.
+  std::optional<double> divergedAt = std::nullopt;
+  // rad, the largest slip magnitude over the last kSwingWindow.
+  double windowSlip = 0.0;
+  // Whether the flight is too short for the last kSwingWindow to tell anything.
+  bool bySettlingAlone = false;
+  bool Settles() const {
+    if (divergedAt) {
+      return false;
+    }
+    return bySettlingAlone ? settleTime.has_value() : swing <= kSwingLimit;
+  }
+  bool KeepsSwinging() const { return !Settles(); }
 };
+
+// Whether the rig's flight bears out a recording's verdict: both settle, both keep swinging, or
+// the rig diverges where the recording keeps swinging beyond the range of the vessel's model
+// (slipRange, rad); of flights judged by their settling time alone, both settle within
+// kSettlingAgreement of each other.
+bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
+                   double slipRange);
 
 // Judges the slip of every step as the recordings do, as the steps come.
 class RecordedWatch {
@@ -97,10 +136,14 @@ class RecordedWatch {
   RecordedWatch(double flightTime, double stepLength);
   // The slip read in the step at this time since the initial slip or the kick.
   void Take(double time, double slip);
+  // The flight ended at this time, the slip out of the model's range.
+  void Diverged(double time) { divergedAt_ = time; }
   RecordedJudgement Judgement() const;
 
  private:
   double windowStart_;
+  bool bySettlingAlone_;
+  std::optional<double> divergedAt_;
   double peakSlip_ = 0.0;
   std::optional<double> settledFrom_;
   double lowest_ = INFINITY;
@@ -109,7 +152,7 @@ class RecordedWatch {
 
 // What a flight's table rows need, measured as the flight goes.
 struct FlightResult {
-  DamperMode mode;
+  DamperMode mode = Off;
   // s after the initial slip from which the slip stays inside the band for good; none when it
   // leaves the band in the last quarter of the flight.
   std::optional<double> settleTime;
@@ -123,6 +166,8 @@ struct FlightResult {
   // The time integral of the rudder's actual position's magnitude, in level·s: less than its
   // level's where the rudder runs behind a level that reverses faster than it can follow.
   double rudderMoved = 0.0;
+  // s after the initial slip or the kick at which the flight diverged and ended, if it did.
+  std::optional<double> divergedAt = std::nullopt;
   RecordedJudgement recorded = {};
 };
 

@@ -1,6 +1,7 @@
-// yawkeep-fly: flies a model vessel, or the DeltaGlider fitted to flights in the simulator's own
-// core, with the real module on the stand-in host, once in every mode, and prints how well and
-// how fast the damper settles the slip; or flies one of those recorded flights and compares.
+// yawkeep-fly: flies a model vessel, or the DeltaGlider or Atlantis fitted to flights in the
+// simulator's own core, with the real module on the stand-in host, once in every mode, and
+// prints how well and how fast the damper settles the slip; or flies one of those recorded
+// flights and compares.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -48,10 +49,19 @@ struct Outputs {
 // The vessel flown, and what of the flight the options chose.
 struct VesselChoice {
   std::string vessel = "model";
-  double dynamicPressure = fly::kRecordedDynamicPressure;
+  // The defaults are the DeltaGlider's; a vessel flown without them flies its own.
+  fly::Condition condition = fly::DeltaGlider().condition;
 };
 
-// The model vessel's own options, which the DeltaGlider refuses.
+// The real vessels, by the names that --vessel takes.
+const fly::Airframe* AirframeNamed(const std::string& vessel) {
+  if (vessel == "deltaglider") {
+    return &fly::DeltaGlider();
+  }
+  return vessel == "atlantis" ? &fly::Atlantis() : nullptr;
+}
+
+// The model vessel's own options, which the real vessels refuse.
 constexpr const char* kModelOptions[] = {"--frequency", "--damping", "--thruster-gain",
                                          "--rudder-gain", "--slip"};
 
@@ -89,25 +99,49 @@ void RefuseRepeatedOptions(CLI::App& app) {
   }
 }
 
-// Settles the flight once the options are read: the DeltaGlider's, with the steps, the time and
-// the rudder's delay as given; or the model vessel's, which has no dynamic pressure.
-void ChooseVessel(const CLI::App& app, const VesselChoice& choice, fly::FlightSettings& settings,
+// Whether the command line gave the flight's condition, which then holds through a comparison.
+bool ConditionGiven(const CLI::App& app) {
+  return app.count("--dynamic-pressure") > 0 || app.count("--airspeed") > 0;
+}
+
+// The condition the command line gave, and for what it did not give the vessel's own.
+fly::Condition ConditionFor(const CLI::App& app, const VesselChoice& choice,
+                            const fly::Airframe& airframe) {
+  fly::Condition condition = airframe.condition;
+  if (app.count("--dynamic-pressure") > 0) {
+    condition.dynamicPressure = choice.condition.dynamicPressure;
+  }
+  if (app.count("--airspeed") > 0) {
+    condition.airspeed = choice.condition.airspeed;
+  }
+  return condition;
+}
+
+// Settles the flight once the options are read: a real vessel's, with the steps, the time, the
+// condition and the rudder's delay as given; or the model vessel's, which has no air.
+void ChooseVessel(const CLI::App& app, VesselChoice& choice, fly::FlightSettings& settings,
                   const Outputs& outputs) {
   if (!outputs.compare.empty() && choice.vessel == "model" && app.count("--vessel") > 0) {
-    throw CLI::ValidationError("--vessel", "--compare flies the DeltaGlider");
+    throw CLI::ValidationError("--vessel", "--compare flies the DeltaGlider or Atlantis");
   }
-  const bool glider = choice.vessel == "deltaglider" || !outputs.compare.empty();
-  if (!glider) {
-    if (app.count("--dynamic-pressure") > 0) {
-      throw CLI::ValidationError("--dynamic-pressure",
-                                 "only the DeltaGlider has one: add "
-                                 "--vessel deltaglider");
+  const fly::Airframe* airframe = AirframeNamed(choice.vessel);
+  if (!airframe && !outputs.compare.empty()) {
+    airframe = &fly::DeltaGlider();  // until the recording's folder names its vessel
+  }
+  if (!airframe) {
+    for (const char* option : {"--dynamic-pressure", "--airspeed"}) {
+      if (app.count(option) > 0) {
+        throw CLI::ValidationError(option,
+                                   "only the real vessels fly through air: add --vessel "
+                                   "deltaglider or --vessel atlantis");
+      }
     }
     return;
   }
   for (const char* option : kModelOptions) {
     if (app.count(option) > 0) {
-      throw CLI::ValidationError(option, "the model vessel's, not the DeltaGlider's");
+      throw CLI::ValidationError(option,
+                                 fmt::format("the model vessel's, not the {}'s", airframe->name));
     }
   }
   if (!outputs.compare.empty()) {
@@ -119,7 +153,8 @@ void ChooseVessel(const CLI::App& app, const VesselChoice& choice, fly::FlightSe
       }
     }
   }
-  fly::FlightSettings flight = fly::DeltaGliderFlight(choice.dynamicPressure);
+  choice.condition = ConditionFor(app, choice, *airframe);
+  fly::FlightSettings flight = fly::AirframeFlight(*airframe, choice.condition);
   flight.rudderDelay = settings.rudderDelay;
   if (app.count("--step") > 0) {
     flight.stepLength = settings.stepLength;
@@ -135,14 +170,26 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
   fly::YawModel& model = settings.model;
   app.add_option("--vessel", choice.vessel,
                  "model: the rig's own model vessel, given an initial slip; deltaglider: the "
-                 "DeltaGlider fitted to flights in the simulator's core, flown on their schedule "
-                 "(the mode chord at 0.5, 1.0, 1.5 and 2.0 s, a yaw-rate kick of 3 deg/s at 4 s) "
-                 "and judged as they are")
-      ->check(CLI::IsMember({"model", "deltaglider"}))
+                 "DeltaGlider, atlantis: Space Shuttle Atlantis in its glide, its RCS off; each "
+                 "fitted to flights in the simulator's core, flown on their schedule (the mode "
+                 "chord at 0.5, 1.0, 1.5 and 2.0 s, a yaw-rate kick of 3 deg/s at 4 s) and judged "
+                 "as they are. A real vessel's model holds while its slip stays within 20 deg: a "
+                 "flight whose slip leaves that range, or that would need more of the host's "
+                 "integration than its first two levels, ends as \"diverges\"; the model "
+                 "vessel's holds within 90 deg. With --compare, the vessel instead of the one "
+                 "the recording's folder gives")
+      ->check(CLI::IsMember({"model", "deltaglider", "atlantis"}))
       ->default_str("model");
-  AddNumber(app, "--dynamic-pressure", choice.dynamicPressure, {0.0, 1e6},
-            "the DeltaGlider's dynamic pressure, Pa: the default is the recordings' flight, "
-            "570 m/s at 14.7 km; at 0, in space, only the thrusters and the vessel's inertia act");
+  AddNumber(app, "--dynamic-pressure", choice.condition.dynamicPressure, {0.0, 1e6},
+            "a real vessel's dynamic pressure, Pa: by default the average of the flight it is "
+            "fitted to, 37800 for the DeltaGlider's cruise at 570 m/s and 14.7 km, 30700 for "
+            "Atlantis's glide; at 0, in space, only the thrusters and the vessel's inertia act. "
+            "With --compare, flown in place of the recording's");
+  AddNumber(app, "--airspeed", choice.condition.airspeed, {1.0, 10000.0},
+            "a real vessel's speed through the air, m/s, which makes the damping of its "
+            "rotation stronger at low speed than the dynamic pressure alone: by default 570 for "
+            "the DeltaGlider, 262 for Atlantis. With --compare, flown in place of the "
+            "recording's");
   AddNumber(app, "--rudder-delay", settings.rudderDelay, {0.0, 10.0},
             "the rudder's delay, s: it moves toward the level set on it by at most the step's "
             "length over this each step, as the host moves it; 0 moves it at once");
@@ -157,9 +204,10 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
             "the model vessel's initial slip once the mode is selected, rad");
   AddNumber(app, "--time", settings.flightTime, {1.0, 3600.0},
             "time flown after the initial slip or the kick, s; the DeltaGlider's default is 40");
-  AddNumber(app, "--step", settings.stepLength, {1e-4, 10.0},
+  AddNumber(app, "--step", settings.stepLength, {1e-4, fly::kLongestStep},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
-            "ten-fold time acceleration; at most the time flown");
+            "ten-fold time acceleration; less than 10, where the host's integration goes beyond "
+            "its first two levels, and at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
                "still settles");
@@ -168,13 +216,20 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
   AddPath(app, "--csv", outputs.csv,
           "write every step's slip and levels to this file, - for standard output");
   app.add_option("--compare", outputs.compare,
-                 "fly the DeltaGlider in the mode, steps and schedule of this recording of the "
-                 "simulator's core and print its figures beside the recording's; exits with 3 "
-                 "when the verdicts differ")
+                 "fly the vessel of this recording of the simulator's core (Atlantis in a folder "
+                 "atlantis-glide, else the DeltaGlider) in the mode of its file name, its steps, "
+                 "its schedule and the condition of each of its rows, and print its figures "
+                 "beside the recording's; exits with 3 when the verdicts differ")
       ->check(CLI::ExistingFile)
       ->type_name("RECORDING.csv");
   // A step longer than the flight would fly that one step and plot nothing of it.
   app.callback([&app, &settings, &outputs, &choice] {
+    if (!(settings.stepLength < fly::kLongestStep)) {
+      throw CLI::ValidationError(
+          "--step", fmt::format("a step of {} s or more needs more of the host's integration "
+                                "than its first two levels",
+                                fly::Plain(fly::kLongestStep)));
+    }
     ChooseVessel(app, choice, settings, outputs);
     if (settings.stepLength > settings.flightTime) {
       throw CLI::ValidationError(
@@ -237,7 +292,8 @@ int Refuse(const std::string& problem, std::initializer_list<fly::OutputFile*> f
   return kRefused;
 }
 
-std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice& choice) {
+std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice& choice,
+                         bool compared = false) {
   const fly::YawModel& model = settings.model;
   // Steps of 1/60 s are what a pilot knows as 60 frames a second at normal speed.
   const std::string words = fly::StepWords(settings.stepLength);
@@ -247,14 +303,21 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
                       ? "at " + words
                       : fmt::format("in steps of {:.4g} s ({})", settings.stepLength, words),
                   settings.rudderDelay);
-  if (settings.recordedSchedule) {
+  if (settings.airframe) {
+    const fly::Condition& condition = choice.condition;
+    const fly::YawModel atKick = settings.ModelAt(fly::kKickTime);
+    const std::string air = compared ? "at the condition of each row of the recording"
+                                     : fmt::format("at {:.6g} Pa and {:.4g} m/s",
+                                                   condition.dynamicPressure, condition.airspeed);
     return fmt::format(
-        "DeltaGlider at {:.6g} Pa: {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} "
-        "rad/s², rudder gain {:.4g} rad/s². Kicked by 3 deg/s of yaw rate at 4 s, {:.4g} s "
-        "flown from the kick {}. Judged as the recordings are: it keeps swinging when the slip's "
-        "peak to peak over the last 20 s exceeds 0.05°.\n",
-        choice.dynamicPressure, model.naturalFrequency, model.dampingRatio, model.thrusterGain,
-        model.rudderGain, settings.flightTime, steps);
+        "{} {}: at the kick {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} rad/s², "
+        "rudder gain {:.4g} rad/s². Kicked by 3 deg/s of yaw rate at 4 s, {:.4g} s flown from "
+        "the kick {}. Judged as the recordings are: it keeps swinging when the slip's peak to "
+        "peak over the last 20 s exceeds 0.05° (a flight shorter than 30 s by its settling time "
+        "alone); it diverges when its slip leaves ±{:.3g}°.\n",
+        settings.airframe->name, air, atKick.naturalFrequency, atKick.dampingRatio,
+        atKick.thrusterGain, atKick.rudderGain, settings.flightTime, steps,
+        settings.SlipRange() * 180.0 / M_PI);
   }
   return fmt::format(
       "Model vessel: {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} rad/s², rudder gain "
@@ -316,8 +379,8 @@ bool WriteReport(std::FILE* report, const std::string& text) {
 
 // Flies the recording's flight and prints the two sets of figures; the status tells whether the
 // verdicts agree.
-int Compare(const std::string& path, const fly::FlightSettings& glider,
-            const VesselChoice& choice) {
+int Compare(const CLI::App& app, const std::string& path, const fly::FlightSettings& flight,
+            VesselChoice choice) {
   fly::Recording recording;
   const std::string problem = fly::ReadRecording(path, recording);
   if (!problem.empty()) {
@@ -331,18 +394,28 @@ int Compare(const std::string& path, const fly::FlightSettings& glider,
   }
   CleanUpOnSignal();
   RemoveScratchOnSignal(*scratch);
-  const fly::FlightSettings settings = fly::RecordedFlight(recording, glider);
+  // The recording's folder names its vessel unless the command line did, and its rows the
+  // condition.
+  const fly::Airframe& airframe =
+      app.count("--vessel") > 0 ? *flight.airframe : *recording.airframe;
+  const bool conditionGiven = ConditionGiven(app);
+  choice.condition = ConditionFor(app, choice, airframe);
+  fly::FlightSettings vessel = fly::AirframeFlight(airframe, choice.condition);
+  vessel.rudderDelay = flight.rudderDelay;
+  const fly::FlightSettings settings = fly::RecordedFlight(recording, vessel, conditionGiven);
   const fly::FlightResult rig = fly::Fly(settings, recording.mode);
   scratch.reset();
   ForgetScratch();
-  const std::string report =
-      fmt::format("Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path,
-                  fly::ModeWords(recording.mode), recording.rows, fly::Plain(recording.stepLength),
-                  SettingsLine(settings, choice), fly::ComparisonTable(recording, rig));
+  const std::string report = fmt::format(
+      "Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path, fly::ModeWords(recording.mode),
+      recording.rows, fly::Plain(recording.stepLength),
+      SettingsLine(settings, choice, !conditionGiven), fly::ComparisonTable(recording, rig));
   if (!WriteReport(stdout, report)) {
     return kNotWritten;
   }
-  return recording.judgement.KeepsSwinging() == rig.recorded.KeepsSwinging() ? 0 : kVerdictDiffers;
+  return fly::VerdictsAgree(recording.judgement, rig.recorded, settings.SlipRange())
+             ? 0
+             : kVerdictDiffers;
 }
 
 }  // namespace
@@ -364,7 +437,7 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : kRefused;
   }
   if (!outputs.compare.empty()) {
-    return Compare(outputs.compare, settings, choice);
+    return Compare(app, outputs.compare, settings, choice);
   }
   if (outputs.svg == "-" && outputs.csv == "-") {
     return Refuse("--svg and --csv cannot both go to standard output", {});

@@ -1,7 +1,7 @@
 // A recording of the module flown in the simulator's own core, read back to be compared with the
-// rig's DeltaGlider: one row per host step, after the module's work in that step, with the
-// columns simt, simdt, slip_deg, yaw_rate_dps, rudder, group5 and group6 first, and the
-// recording's own after them.
+// rig's vessel: one row per host step, after the module's work in that step, with the columns
+// simt, simdt, slip_deg, yaw_rate_dps, rudder, group5 and group6, and after them any others, of
+// which the vessel's condition, dynp_pa and airspeed_mps, is flown where it is there.
 #pragma once
 
 #include <string>
@@ -11,24 +11,40 @@
 namespace fly {
 
 struct Recording {
-  // What the module drove: the thrusters, the rudder, both, or nothing (Off, or no mode chosen).
+  // The mode its file name gives (none, off, rcs, rudder-only, rudder-and-rcs); for a name that
+  // gives none, what the module drove: the thrusters, the rudder, both, or nothing (Off).
   DamperMode mode = Off;
+  // The vessel its folder gives: Atlantis in atlantis-glide/, else the DeltaGlider.
+  const Airframe* airframe = &DeltaGlider();
   double stepLength = 0.0;  // s
   double flightTime = 0.0;  // s from the kick to the end of the last row's step
   long rows = 0;
   RecordedJudgement judgement;  // from the kick's row on
+  // The vessel's condition in each row; the DeltaGlider's cruise where the recording has no
+  // dynp_pa, the vessel's own airspeed where it has no airspeed_mps.
+  ConditionSchedule conditions;
 };
 
+// The mode that a recording's file name gives: "none" (no mode chosen), "off", "rcs",
+// "rudder-only" or "rudder-and-rcs" just before its "-step"; none for a name without one.
+std::optional<DamperMode> ModeOfFileName(const std::string& path);
+
+// The vessel of a recording in this file: Atlantis in a folder atlantis-glide, the DeltaGlider in
+// any other.
+const Airframe& VesselOfFolder(const std::string& path);
+
 // Reads the recording at path into recording; returns what is wrong with it, or nothing: a file
-// that cannot be read, a header that does not begin with the recordings' columns, a row without
-// a field for each column of the header or one that is not numbers, steps of different lengths,
-// a time that does not grow by each row's step (one that jumps, stays or runs backward), a line
-// longer than any row can be, or a flight that ends before the kick. Lines may end in CRLF.
+// that cannot be read, a header without the recordings' seven columns, a row without a field for
+// each column of the header or one that is not numbers, steps of different lengths, a time that
+// does not grow by each row's step (one that jumps, stays or runs backward), a line longer than
+// any row can be, or a flight that ends before the kick. Lines may end in CRLF.
 std::string ReadRecording(const std::string& path, Recording& recording);
 
-// The settings that fly the recording's flight: its mode, steps and schedule, on the given
-// DeltaGlider flight.
-FlightSettings RecordedFlight(const Recording& recording, FlightSettings glider);
+// The settings that fly the recording's flight: its mode, steps, schedule and vessel, on the
+// given flight; at the condition of each of its rows unless keepCondition, which flies the
+// flight's own.
+FlightSettings RecordedFlight(const Recording& recording, FlightSettings flight,
+                              bool keepCondition = false);
 
 // The recording's figures and the rig's flight's side by side, as a Markdown table.
 std::string ComparisonTable(const Recording& recording, const FlightResult& rig);

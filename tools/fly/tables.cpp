@@ -14,7 +14,13 @@ const FlightResult* FlightIn(const std::vector<FlightResult>& flights, DamperMod
   return it != flights.end() ? &*it : nullptr;
 }
 
-std::string SettleCell(const std::optional<double>& settleTime) {
+std::string DivergesWords(double time) { return "diverges at " + Number(time) + " s"; }
+
+std::string SettleCell(const std::optional<double>& settleTime,
+                       const std::optional<double>& divergedAt) {
+  if (divergedAt) {
+    return DivergesWords(*divergedAt);
+  }
   return settleTime ? Number(*settleTime) : "does not settle";
 }
 
@@ -31,6 +37,9 @@ std::string SweepCell(const FlightResult& flight, bool recordedJudgement) {
   if (recordedJudgement) {
     return Verdict(flight.recorded);
   }
+  if (flight.divergedAt) {
+    return DivergesWords(*flight.divergedAt);
+  }
   if (flight.settleTime) {
     return Number(*flight.settleTime) + " s";
   }
@@ -46,7 +55,21 @@ std::string UseCells(const FlightResult& flight) {
 
 std::string Degrees(double radians) { return Number(radians * 180.0 / M_PI); }
 
+std::string SwingFigure(const RecordedJudgement& judgement) {
+  if (judgement.bySettlingAlone || !std::isfinite(judgement.swing)) {
+    return "-";
+  }
+  return Degrees(judgement.swing);
+}
+
 std::string Verdict(const RecordedJudgement& judgement) {
+  if (judgement.divergedAt) {
+    return DivergesWords(*judgement.divergedAt);
+  }
+  if (judgement.bySettlingAlone) {
+    return judgement.settleTime ? "settles in " + Number(*judgement.settleTime) + " s"
+                                : "does not settle";
+  }
   if (judgement.KeepsSwinging()) {
     return "keeps swinging, " + Degrees(judgement.swing) + "° peak to peak";
   }
@@ -86,8 +109,9 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
       "|---|---:|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
     table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
-                         SettleCell(flight.settleTime), SpeedUpCell(flight, reference),
-                         Number(flight.largestSlipAfterFirstSwing), UseCells(flight));
+                         SettleCell(flight.settleTime, flight.divergedAt),
+                         SpeedUpCell(flight, reference), Number(flight.largestSlipAfterFirstSwing),
+                         UseCells(flight));
   }
   return table;
 }
@@ -101,8 +125,8 @@ std::string RecordedResultsTable(const std::vector<FlightResult>& flights) {
   for (const FlightResult& flight : flights) {
     const RecordedJudgement& judged = flight.recorded;
     table += fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
-                         Degrees(judged.peakSlip), SettleCell(judged.settleTime),
-                         Degrees(judged.swing), Verdict(judged), UseCells(flight));
+                         Degrees(judged.peakSlip), SettleCell(judged.settleTime, judged.divergedAt),
+                         SwingFigure(judged), Verdict(judged), UseCells(flight));
   }
   return table;
 }

@@ -30,7 +30,13 @@ std::string StepWords(double stepLength);
 // In degrees, three significant digits.
 std::string Degrees(double radians);
 
-// The recordings' verdict: "settles in 3.30 s", or "keeps swinging, 0.285° peak to peak".
+// The swing over the last 20 s in degrees; "-" for a flight too short to judge by it, or one
+// that diverged before those 20 s began.
+std::string SwingFigure(const RecordedJudgement& judgement);
+
+// The recordings' verdict: "settles in 3.30 s", "keeps swinging, 0.285° peak to peak", or
+// "diverges at 12.4 s"; a flight too short for its last 20 s to tell, "settles in 6.90 s" or
+// "does not settle".
 std::string Verdict(const RecordedJudgement& judgement);
 
 // A number with three significant digits: 0.0167, 39.9, 1230; with an exponent below 0.0001 and
