@@ -25,6 +25,19 @@ run() {
   timeout 20 "$fly" "$@" >out 2>err
 }
 
+# The test's own special files, never the machine's: a FIFO that a reader drains, and as root a
+# full device (the node of /dev/full) made here.
+mkfifo sink.fifo
+full_device=
+if [ "$(id -u)" -eq 0 ] && mknod full-device c 1 7 2>/dev/null; then
+  full_device=full-device
+fi
+# Drains sink.fifo in the background until every writer has closed it, or for 60 s at most
+# where no writer ever opens it.
+drain() {
+  timeout 60 cat sink.fifo >/dev/null &
+}
+
 # refuses "MESSAGE" ARGUMENTS...: the exit status 2, the message on the error stream, nothing
 # on standard output.
 refuses() {
@@ -157,10 +170,10 @@ run --svg plot.svg --time 2
   fail "plot.svg was not written afresh over a longer file"
 # A full disk is met only once the rows are written, after the flights: it fails the run with
 # its reason and the status 1.
-if [ -w /dev/full ]; then
-  run --csv /dev/full --time 2
-  [ $? -eq 1 ] && grep -qF "yawkeep-fly: cannot write /dev/full: No space left on device" err ||
-    fail "--csv /dev/full: $(cat err)"
+if [ -n "$full_device" ]; then
+  run --csv "$full_device" --time 2
+  [ $? -eq 1 ] && grep -qF "yawkeep-fly: cannot write $full_device: No space left on device" err &&
+    [ -c "$full_device" ] || fail "--csv $full_device: $(cat err)"
 fi
 
 # So is standard output that cannot take the tables or a file sent there, named as such.
@@ -215,9 +228,12 @@ unchanged tables.txt "kept" "--csv tables.txt >>tables.txt"
 timeout 20 "$fly" --csv - --time 2 >both.txt 2>&1
 [ $? -eq 0 ] && head -n 1 both.txt | grep -q "^mode," && grep -q "^| RCS |" both.txt ||
   fail "--csv - >both.txt 2>&1: $(head -c 200 both.txt)"
-# Devices are no files that the two could spoil.
-run --svg /dev/null --csv /dev/null --time 2
-[ $? -eq 0 ] || fail "--svg /dev/null --csv /dev/null was refused: $(cat err)"
+# Devices and FIFOs are no files that the two could spoil: both go into one FIFO, which stays
+# what it was.
+drain
+run --svg sink.fifo --csv sink.fifo --time 2
+[ $? -eq 0 ] && [ -p sink.fifo ] || fail "--svg sink.fifo --csv sink.fifo was refused: $(cat err)"
+wait
 run --svg - --csv rows.csv --time 2
 [ $? -eq 0 ] && head -n 1 rows.csv | grep -q "^mode," || fail "--svg - --csv rows.csv: $(cat err)"
 
@@ -275,10 +291,12 @@ run --svg - --time 2
 # both outputs) is within a few megabytes of that of a flight of a hundred times fewer. A rig
 # that kept every sample peaked some 120 MB higher.
 peak_kib() {
+  drain
   python3 -c 'import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$fly" --step 0.001 "$@" \
-    --svg /dev/null --csv /dev/null
+    --svg sink.fifo --csv sink.fifo
+  wait
 }
 short=$(peak_kib --time 2.5) && long=$(peak_kib --time 250) || fail "a flight for the memory bound failed"
 [ $((${long:-0} - ${short:-0})) -lt 8192 ] ||
