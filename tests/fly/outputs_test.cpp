@@ -2,9 +2,13 @@
 // tables.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -232,6 +236,7 @@ struct WriteCase {
   const char* path;
   const char* problemOnOpening;
   const char* problemOnClosing;
+  bool fullDevice = false;  // the path is made a full device, the node of /dev/full
 };
 
 class OutputFileTest : public testing::TestWithParam<WriteCase> {};
@@ -240,6 +245,10 @@ class OutputFileTest : public testing::TestWithParam<WriteCase> {};
 // closed; either way the problem names the path and gives the system's reason.
 TEST_P(OutputFileTest, SaysWhyAPathCannotBeWritten) {
   const hostsim::ScratchDirectory scratch;
+  // The test's own node, never the machine's /dev/full: only root may make one.
+  if (GetParam().fullDevice && mknod(GetParam().path, S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "cannot make a full device here: " << std::strerror(errno);
+  }
   fly::OutputFile file(GetParam().path);
   EXPECT_EQ(file.Problem(), GetParam().problemOnOpening);
   file.Write("mode,time_s\n");
@@ -255,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "cannot write missing/samples.csv: No such file or directory"},
                     WriteCase{"a_folder", ".", "cannot write .: Is a directory",
                               "cannot write .: Is a directory"},
-                    WriteCase{"full_disk", "/dev/full", "",
-                              "cannot write /dev/full: No space left on device"}),
+                    WriteCase{"full_disk", "full-device", "",
+                              "cannot write full-device: No space left on device", true}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
