@@ -16,14 +16,13 @@ status 1, named on standard error. The scenario should pass in a folder that the
 out. Each case works in a folder of its own below the scratch folder.
 """
 
-import argparse
 import os
 import shutil
 import struct
 import sys
 import unittest
 
-from standin_testing import FolderCase, main_in_scratch, run, snapshot, split_arguments, write
+from standin_testing import FolderCase, main_in_scratch, read_options, run, snapshot, write
 
 options = None
 
@@ -340,14 +339,7 @@ class FullOutput(Case):
 
 def main():
     global options
-    own, host = split_arguments(sys.argv[1:])
-    parser = argparse.ArgumentParser()
-    for name in ("--module", "--sound", "--scenario", "--scratch"):
-        parser.add_argument(name, required=True)
-    options, rest = parser.parse_known_args(own)
-    for name in ("module", "sound", "scenario", "scratch"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.host = host
+    options, rest = read_options(sys.argv)
     FolderCase.scratch = options.scratch
     main_in_scratch(options.scratch, [sys.argv[0], *rest])
 

@@ -14,13 +14,12 @@ root: where it is not permitted, the program exits with 77, which the build's te
 skipped. Every mount is taken away after its case, and when the program is interrupted.
 """
 
-import argparse
 import os
 import sys
 import unittest
 
-from standin_testing import (FolderCase, main_in_scratch, mount_tmpfs, run, snapshot,
-                             split_arguments, unmount)
+from standin_testing import (FolderCase, main_in_scratch, mount_tmpfs, read_options, run,
+                             snapshot, unmount)
 
 options = None
 
@@ -111,14 +110,7 @@ class FullDisk(FolderCase):
 
 def main():
     global options
-    own, host = split_arguments(sys.argv[1:])
-    parser = argparse.ArgumentParser()
-    for name in ("--module", "--sound", "--scenario", "--scratch"):
-        parser.add_argument(name, required=True)
-    options, rest = parser.parse_known_args(own)
-    for name in ("module", "sound", "scenario", "scratch"):
-        setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.host = host
+    options, rest = read_options(sys.argv)
     probe = os.path.join(options.scratch, "mount probe")
     mountable = mount_tmpfs(probe, 64)
     unmount(probe)

@@ -18,7 +18,6 @@ a run is using is refused before it touches anything. Each case works in a folde
 below the scratch folder.
 """
 
-import argparse
 import os
 import shutil
 import signal
@@ -27,7 +26,7 @@ import sys
 import time
 import unittest
 
-from standin_testing import (FolderCase, main_in_scratch, run, snapshot, split_arguments,
+from standin_testing import (FolderCase, main_in_scratch, read_options, run, snapshot,
                              text_of, write)
 
 options = None
@@ -317,19 +316,9 @@ class InterruptedAndConcurrentRuns(Case):
 
 def main():
     global options
-    own, host = split_arguments(sys.argv[1:])
-    parser = argparse.ArgumentParser()
-    for name in ("--module", "--sound", "--scenario", "--scratch"):
-        parser.add_argument(name, required=True)
     # A module that crashes in a callback, and a scenario that makes it crash after the run has
     # loaded the sound library.
-    parser.add_argument("--crashing-module")
-    parser.add_argument("--crashing-scenario")
-    options, rest = parser.parse_known_args(own)
-    for name in ("module", "sound", "scenario", "scratch", "crashing_module", "crashing_scenario"):
-        if getattr(options, name):
-            setattr(options, name, os.path.abspath(getattr(options, name)))
-    options.host = host
+    options, rest = read_options(sys.argv, ("--crashing-module", "--crashing-scenario"))
     FolderCase.scratch = options.scratch
     main_in_scratch(options.scratch, [sys.argv[0], *rest])
 

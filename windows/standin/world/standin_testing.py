@@ -4,6 +4,7 @@ The tests run HOST, the stand-in Orbiter.exe under Wine (a command line that end
 Orbiter.exe), with arguments of their own, each in a folder of its own below a scratch folder.
 """
 
+import argparse
 import os
 import shutil
 import signal
@@ -95,6 +96,24 @@ def split_arguments(arguments):
         raise SystemExit("no host after --")
     at = arguments.index("--")
     return arguments[:at], arguments[at + 1:]
+
+
+def read_options(argv, optional=()):
+    """The options of a test program of the stand-in host, from its command line: --module,
+    --sound, --scenario, --scratch and the OPTIONAL ones, each made an absolute path; the host's
+    command line after "--" as options.host; and the arguments left for unittest."""
+    own, host = split_arguments(argv[1:])
+    parser = argparse.ArgumentParser()
+    for name in ("--module", "--sound", "--scenario", "--scratch"):
+        parser.add_argument(name, required=True)
+    for name in optional:
+        parser.add_argument(name)
+    options, rest = parser.parse_known_args(own)
+    for name, value in vars(options).items():
+        if value:
+            setattr(options, name, os.path.abspath(value))
+    options.host = host
+    return options, rest
 
 
 def main_in_scratch(scratch, argv):
