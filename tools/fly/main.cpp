@@ -425,8 +425,8 @@ int main(int argc, char** argv) {
   Outputs outputs;
   VesselChoice choice;
   CLI::App app{
-      "Flies a model vessel or the DeltaGlider with the Yawkeep damper on the stand-in host, once "
-      "in every mode, and prints how fast each settles the slip."};
+      "Flies a model vessel, the DeltaGlider or Atlantis with the Yawkeep damper on the stand-in "
+      "host, once in every mode, and prints how fast each settles the slip."};
   AddOptions(app, settings, outputs, choice);
   RefuseRepeatedOptions(app);
   try {
