@@ -72,13 +72,14 @@ counts() {
     -e 's/^stat::number_of_executed_units: ([0-9]+)$/\1 inputs/p' "$1" | tail -n 1
 }
 
-# What failed, from a stage's log: the output of each failed test as ctest printed it and its
-# list of them, the build step that failed, a sanitizer's or the fuzzer's report, or else the
-# log's end.
+# What failed, from a stage's log: the output of each failed test as ctest printed it (ctest
+# marks a test that failed, crashed or timed out with "***"; a passed test's name may say
+# "Failed") and its list of them, the build step that failed, a sanitizer's or the fuzzer's
+# report, or else the log's end.
 failure_output() {
   local log=$1
   if grep -q '^The following tests FAILED:' "$log"; then
-    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {show = /\*\*\*|Failed/}
+    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {show = /\*\*\*/}
          /^ +Start +[0-9]+: |^[0-9]+% tests passed/ {show = 0}
          show' "$log"
     sed -n '/^The following tests FAILED:/,$p' "$log"

@@ -5,10 +5,11 @@
 # script exits with 130 or 143. While it runs, a second ./test.sh in the checkout is refused
 # with the status 2. It prints its usage with --help and refuses any other argument with the
 # status 2, before any stage runs; each stage runs its tests as many at once as there are
-# processors, or as CTEST_PARALLEL_LEVEL says. Run on a copy of the script in a scratch tree,
-# with stand-in stages: a cmake that records its arguments and how many tests it would run at
-# once, and passes, and a fuzz.sh that makes a scratch folder and, interrupted, removes it and
-# exits with 72, as libFuzzer does.
+# processors, or as CTEST_PARALLEL_LEVEL says. A stage whose tests fail shows the output of the
+# failed ones, and no passed one. Run on a copy of the script in a scratch tree, with stand-in
+# stages: a cmake that records its arguments and how many tests it would run at once, and
+# passes (or fails the linux stage's tests), and a fuzz.sh that makes a scratch folder and,
+# interrupted, removes it and exits with 72, as libFuzzer does.
 # Usage: test_script_test.sh TEST_SH CHECKOUT_LOCK_SH
 # shellcheck source=support/script_test.sh
 source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
@@ -20,6 +21,23 @@ cp "$2" "$root/scripts/checkout_lock.sh"
 cat >"$work/bin/cmake" <<'CMAKE'
 #!/usr/bin/env bash
 echo "cmake $* (CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL-})" >>"$FAKE_LOG"
+# With FAKE_TESTS_FAIL, the linux stage's tests fail as ctest reports it: one passed test whose
+# name has "Failed" in it, one failed test with its output.
+if [ -n "${FAKE_TESTS_FAIL-}" ] && [ "$*" = "--workflow --preset linux" ]; then
+  cat <<'CTEST'
+    Start 1: SoundClientTest.AFailedConnectionLogsOnce
+1/2 Test #1: SoundClientTest.AFailedConnectionLogsOnce ...   Passed    0.01 sec
+    Start 2: ScenarioTest.Broken
+2/2 Test #2: ScenarioTest.Broken .........................***Failed    0.01 sec
+what the broken test printed
+
+50% tests passed, 1 tests failed out of 2
+
+The following tests FAILED:
+	  2 - ScenarioTest.Broken (Failed)
+CTEST
+  exit 8
+fi
 CMAKE
 printf '#!/usr/bin/env bash\nexit 0\n' >"$root/scripts/install-deps.sh"
 cp "$root/scripts/install-deps.sh" "$root/scripts/check-reproducible.sh"
@@ -27,6 +45,7 @@ cp "$root/scripts/install-deps.sh" "$root/scripts/compare-recordings.sh"
 cat >"$root/scripts/fuzz.sh" <<'FUZZ'
 #!/usr/bin/env bash
 echo "fuzz.sh $*" >>"$FAKE_LOG"
+[ -z "${FAKE_TESTS_FAIL-}" ] || exit 0
 mkdir -p "$FAKE_SCRATCH"
 trap 'rm -rf "$FAKE_SCRATCH"; echo "run interrupted; exiting"; exit 72' INT
 touch "$FAKE_SCRATCH/started"
@@ -91,6 +110,19 @@ for arguments in "-j4" "--help --help" "linux" "--"; do
     fail "'$arguments': exited with $status: $(cat "$work/out")"
   [ ! -s "$log" ] && [ ! -e "$root/build" ] || fail "'$arguments' went on: $(cat "$log")"
 done
+
+# A stage whose tests fail: its failed test's output on the screen, and no passed test's line,
+# whatever the passed test's name says.
+: >"$log"
+FAKE_TESTS_FAIL=1 timeout 60 "$root/test.sh" >"$work/out" 2>&1
+status=$?
+[ "$status" -eq 1 ] || fail "failed tests: exited with $status: $(cat "$work/out")"
+grep -qF "what the broken test printed" "$work/out" && grep -qF "2 - ScenarioTest.Broken" "$work/out" ||
+  fail "failed tests: the failure's output is not shown: $(cat "$work/out")"
+! grep -q "AFailedConnectionLogsOnce" "$work/out" ||
+  fail "failed tests: a passed test is shown among the failures: $(cat "$work/out")"
+grep -qE "^  linux +FAILED \(exit status 8\), 2 tests, 1 failed" "$work/out" ||
+  fail "failed tests: the summary does not count them: $(cat "$work/out")"
 
 interrupted Ctrl+C 130
 # The stages' tests side by side: as many as there are processors, or as many as asked for.
