@@ -102,7 +102,7 @@ for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--da
   "--thruster-gain 1" "--rudder-gain 1" "--rudder-delay 1" "--dynamic-pressure 1000" \
   "--airspeed 100" \
   "--vessel model" "--svg twice.svg" "--csv twice.csv" "--compare not-a-recording.csv"; do
-  refuses "${option%% *}: At Most 1 required but received 2" $option $option
+  refuses "${option%% *}: given twice: give each option once" $option $option
 done
 [ ! -e twice.svg ] && [ ! -e twice.csv ] || fail "an option given twice wrote its file"
 run --help --help

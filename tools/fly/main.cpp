@@ -89,12 +89,21 @@ void AddPath(CLI::App& app, const std::string& name, std::string& path,
   app.add_option(name, path, description)->check(named)->type_name("FILE");
 }
 
-// An option given twice is refused, a flag as any other: the second would silently override the
-// first. CLI11 lets a flag repeat, and takes the last value. Help is help however often asked.
-void RefuseRepeatedOptions(CLI::App& app) {
+// Every option takes whatever number of times it is given, so that a repeat is found once the
+// line is read and refused in the same words for all: CLI11 itself refuses an option with a
+// value given twice, in words of its own, and lets a flag repeat.
+void CountRepeatedOptions(CLI::App& app) {
   for (CLI::Option* option : app.get_options()) {
-    if (option != app.get_help_ptr()) {
-      option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  }
+}
+
+// An option given twice is refused, a flag as any other: the second would silently override the
+// first. Help is help however often asked.
+void RefuseRepeatedOptions(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option != app.get_help_ptr() && option->count() > 1) {
+      throw CLI::ValidationError(option->get_name(), "given twice: give each option once");
     }
   }
 }
@@ -222,8 +231,11 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "beside the recording's; exits with 3 when the verdicts differ")
       ->check(CLI::ExistingFile)
       ->type_name("RECORDING.csv");
-  // A step longer than the flight would fly that one step and plot nothing of it.
+  // Once the line is read, before what its options make of each other: a repeat first, and a
+  // step longer than the flight, which would fly that one step and plot nothing of it.
+  CountRepeatedOptions(app);
   app.callback([&app, &settings, &outputs, &choice] {
+    RefuseRepeatedOptions(app);
     if (!(settings.stepLength < fly::kLongestStep)) {
       throw CLI::ValidationError(
           "--step", fmt::format("a step of {} s or more needs more of the host's integration "
@@ -428,7 +440,6 @@ int main(int argc, char** argv) {
       "Flies a model vessel, the DeltaGlider or Atlantis with the Yawkeep damper on the stand-in "
       "host, once in every mode, and prints how fast each settles the slip."};
   AddOptions(app, settings, outputs, choice);
-  RefuseRepeatedOptions(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
