@@ -255,10 +255,10 @@ TEST(DeltaGliderTest, WithoutAirOnlyTheThrustersDamp) {
       EXPECT_NEAR(*flight.recorded.settleTime, 8.6, 0.5);
       EXPECT_NEAR(flight.thrusterUse, 1.0, 0.35);
     } else {
-      ASSERT_TRUE(flight.divergedAt.has_value());
-      EXPECT_NEAR(*flight.divergedAt, 20.0 / 3.0, 0.1);
+      ASSERT_TRUE(flight.recorded.divergedAt.has_value());
+      EXPECT_NEAR(*flight.recorded.divergedAt, 20.0 / 3.0, 0.1);
       EXPECT_EQ(fly::Verdict(flight.recorded),
-                "diverges at " + fly::Number(*flight.divergedAt) + " s");
+                "diverges at " + fly::Number(*flight.recorded.divergedAt) + " s");
     }
   }
 }
@@ -272,8 +272,8 @@ TEST(DeltaGliderTest, DivergesWhereTheHostWouldNeedAHigherLevel) {
   for (DamperMode mode : {Rcs, RudderOnly, RudderAndRcs}) {
     SCOPED_TRACE(fly::ModeName(mode));
     const fly::FlightResult flight = fly::Fly(settings, mode);
-    ASSERT_TRUE(flight.divergedAt.has_value());
-    EXPECT_LT(*flight.divergedAt, 10.0);
+    ASSERT_TRUE(flight.recorded.divergedAt.has_value());
+    EXPECT_LT(*flight.recorded.divergedAt, 10.0);
     EXPECT_LE(std::fabs(flight.recorded.peakSlip), fly::DeltaGlider().slipRange);
   }
 }

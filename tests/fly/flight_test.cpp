@@ -212,15 +212,15 @@ TEST(SweepTest, ShowsWhereTheDamperStopsSettling) {
         EXPECT_TRUE(flight.settleTime.has_value());
       } else if (row.stepLength == 1.0) {
         EXPECT_FALSE(flight.settleTime.has_value());
-        ASSERT_TRUE(flight.divergedAt.has_value());
-        EXPECT_LT(*flight.divergedAt, 10.0);
+        ASSERT_TRUE(flight.recorded.divergedAt.has_value());
+        EXPECT_LT(*flight.recorded.divergedAt, 10.0);
       }
     }
   }
   // Off at 0.1 s swings up but stays in range; at 0.15 s it leaves it.
-  EXPECT_FALSE(rows[4].flights.front().divergedAt.has_value());
+  EXPECT_FALSE(rows[4].flights.front().recorded.divergedAt.has_value());
   EXPECT_FALSE(rows[4].flights.front().settleTime.has_value());
-  EXPECT_TRUE(rows[5].flights.front().divergedAt.has_value());
+  EXPECT_TRUE(rows[5].flights.front().recorded.divergedAt.has_value());
 }
 
 struct ModelCase {

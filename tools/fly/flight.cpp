@@ -357,8 +357,7 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
     result.rudderUse += std::fabs(levels.rudder) * h;
     result.rudderMoved += std::fabs(vessel.Rudder()) * h;
     if (!flown) {
-      result.divergedAt = simt + h - start;
-      recorded.Diverged(*result.divergedAt);
+      recorded.Diverged(simt + h - start);
       watch.Diverged();
       break;
     }

@@ -166,8 +166,8 @@ struct FlightResult {
   // The time integral of the rudder's actual position's magnitude, in level·s: less than its
   // level's where the rudder runs behind a level that reverses faster than it can follow.
   double rudderMoved = 0.0;
-  // s after the initial slip or the kick at which the flight diverged and ended, if it did.
-  std::optional<double> divergedAt = std::nullopt;
+  // Judged as the recordings are; its divergedAt is where the flight diverged and ended, if it
+  // did, whichever way it is judged.
   RecordedJudgement recorded = {};
 };
 

@@ -37,8 +37,8 @@ std::string SweepCell(const FlightResult& flight, bool recordedJudgement) {
   if (recordedJudgement) {
     return Verdict(flight.recorded);
   }
-  if (flight.divergedAt) {
-    return DivergesWords(*flight.divergedAt);
+  if (flight.recorded.divergedAt) {
+    return DivergesWords(*flight.recorded.divergedAt);
   }
   if (flight.settleTime) {
     return Number(*flight.settleTime) + " s";
@@ -109,7 +109,7 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
       "|---|---:|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
     table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
-                         SettleCell(flight.settleTime, flight.divergedAt),
+                         SettleCell(flight.settleTime, flight.recorded.divergedAt),
                          SpeedUpCell(flight, reference), Number(flight.largestSlipAfterFirstSwing),
                          UseCells(flight));
   }
