@@ -341,10 +341,7 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
 
 // An interrupted run, or one whose reader of standard output went away, leaves no scratch
 // directory behind, and no output file unfinished or made for the run: the directory holds
-// nothing but the sound client's log, and unlink and rmdir are safe in a signal handler. A
-// signal that the rig was started to ignore stays ignored. SIGQUIT (Ctrl+\) cleans up too
-// before it stops the rig as it would.
-constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT};
+// nothing but the sound client's log, and unlink and rmdir are safe in a signal handler.
 char scratchLog[4096];
 char scratchDirectory[4096];
 
@@ -358,13 +355,7 @@ void CleanUpAndStop(int signal) {
   std::raise(signal);
 }
 
-void CleanUpOnSignal() {
-  for (int signal : kStoppingSignals) {
-    if (std::signal(signal, CleanUpAndStop) == SIG_IGN) {
-      std::signal(signal, SIG_IGN);
-    }
-  }
-}
+void CleanUpOnSignal() { fly::HandleStoppingSignals(CleanUpAndStop); }
 
 // The handler takes the directory while its name is set: set last, and cleared once it is gone.
 void RemoveScratchOnSignal(const hostsim::ScratchDirectory& scratch) {

@@ -86,13 +86,15 @@ extern "C" void RemoveAndStop(int signal) {
 
 }  // namespace
 
-void RemoveUnfinishedFilesOnSignal() {
+void HandleStoppingSignals(void (*handler)(int)) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    if (std::signal(signal, RemoveAndStop) == SIG_IGN) {
+    if (std::signal(signal, handler) == SIG_IGN) {
       std::signal(signal, SIG_IGN);
     }
   }
 }
+
+void RemoveUnfinishedFilesOnSignal() { HandleStoppingSignals(RemoveAndStop); }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   if (IsStandardOutput()) {

@@ -59,9 +59,13 @@ class OutputFile {
 // target, and each target that opening made, with nothing but calls that are safe there.
 void RemoveUnfinishedFiles();
 
-// For a tool with nothing else to take away: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE remove
-// the unfinished files and then end it by the same signal. A signal that it was started to ignore
-// stays ignored.
+// Hands the signals that stop a tool to the handler: SIGINT, SIGTERM, SIGHUP, SIGQUIT (Ctrl+\)
+// and SIGPIPE, whose reader of standard output went away. A signal that the tool was started to
+// ignore stays ignored.
+void HandleStoppingSignals(void (*handler)(int));
+
+// For a tool with nothing else to take away: the stopping signals remove the unfinished files
+// and then end it by the same signal.
 void RemoveUnfinishedFilesOnSignal();
 
 // A place that the rig writes to: an output file, or the stream that takes the tables.
