@@ -5,10 +5,11 @@
 #   wine.sh PREFIX ARCH PROGRAM [ARG...]  runs the program there
 # A relative PREFIX is taken from the working directory. A wrong call prints the usage and exits
 # with 2, as does a TMPDIR that is no folder that can be written (an empty one counts as unset),
-# where Wine's server would make its folder. Nothing waits for input or needs a display: standard input is empty, no display is
-# named, and the Mono and Gecko installers, which would ask, are switched off. Wine runs in a
-# UTF-8 locale, the caller's or C.UTF-8. Ctrl+C and SIGTERM both reach the program as the Ctrl+C
-# of its console, which lets it tidy up; the script then exits with 130 or 143.
+# where Wine's server would make its folder. Nothing waits for input or needs a display:
+# standard input is empty, no display is named, and the Mono and Gecko installers, which would
+# ask, are switched off. Wine runs in a UTF-8 locale, the caller's or C.UTF-8. Ctrl+C and SIGTERM
+# both reach the program as the Ctrl+C of its console, which lets it tidy up; the script then
+# exits with 130 or 143.
 set -euo pipefail
 
 usage() {
