@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Flies the rig's DeltaGlider on every recording of the module in the simulator's own core and
-# prints the rig's figures beside the recording's. The recordings are not part of the project:
-# they sit in a folder beside the clone, ../shared/realcore, or wherever YAWKEEP_RECORDINGS
-# points, in its sub-folders too; those of ground/ and orbit/ are left out (no flight of the
-# rig's schedule, and a vessel the rig does not fly). Without any the comparison is skipped, with
-# the status 77, which test.sh counts as skipped, not passed. Fails when a verdict differs or a
-# recording cannot be read; bad arguments are refused with the status 2 before anything runs.
+# Flies the rig's vessel of every recording of the module in the simulator's own core (the
+# DeltaGlider, or Atlantis in atlantis-glide/) and prints the rig's figures beside the
+# recording's. The recordings are not part of the project: they sit in a folder beside the
+# clone, ../shared/realcore, or wherever YAWKEEP_RECORDINGS points, in its sub-folders too; those
+# of ground/ and orbit/ are left out (no flight of the rig's schedule, and a vessel the rig does
+# not fly). Without any the comparison is skipped, with the status 77, which test.sh counts as
+# skipped, not passed. Fails when a verdict differs or a recording cannot be read; bad arguments
+# are refused with the status 2 before anything runs.
 set -uo pipefail
 
 usage() {
