@@ -94,13 +94,22 @@ echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
 refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
 refuses "--vessel: --compare flies the DeltaGlider or Atlantis" --vessel model --compare not-a-recording.csv
+# A recorded flight gives its vessel and its condition: neither may be given beside it.
+refuses "--flight: deltaglider-landing not in {deltaglider-cruise,deltaglider-slow,atlantis-glide}" \
+  --flight deltaglider-landing
+for option in "--vessel deltaglider" "--dynamic-pressure 1000" "--airspeed 100" \
+  "--compare not-a-recording.csv"; do
+  refuses "${option%% *}: --flight gives the vessel and the condition of its recorded flight" \
+    --flight deltaglider-slow $option
+done
+refuses "--slip: the model vessel's, not the DeltaGlider's" --flight deltaglider-cruise --slip 0.2
 # A file without line ends is refused once a line is longer than any row, not read whole.
 refuses "yawkeep-fly: /dev/zero, line 1: longer than any row can be" --compare /dev/zero
 # An option given twice is refused alike, a flag too, with nothing written: the second value
 # would override the first.
 for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--damping 0.1" \
   "--thruster-gain 1" "--rudder-gain 1" "--rudder-delay 1" "--dynamic-pressure 1000" \
-  "--airspeed 100" \
+  "--airspeed 100" "--flight atlantis-glide" \
   "--vessel model" "--svg twice.svg" "--csv twice.csv" "--compare not-a-recording.csv"; do
   refuses "${option%% *}: given twice: give each option once" $option $option
 done
