@@ -64,7 +64,7 @@ AccelerationTable ReadGuide() {
   }
   for (xmlNodePtr row : Select(guide.get(), "//tr[@data-mode]")) {
     const std::string step = Attribute(row, "data-step");
-    AccelerationRow read{Attribute(row, "data-vessel"),
+    AccelerationRow read{Attribute(row, "data-flight"),
                          Attribute(row, "data-mode"),
                          step.empty() ? 0.0 : std::stod(step),
                          Attribute(row, "data-as"),
