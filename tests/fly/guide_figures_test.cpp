@@ -7,8 +7,9 @@
 // 3.5. So a number changed in the text alone, or a flight that flies differently after a change
 // of the rig, fails here, with the command that gives the figure.
 //
-// The attributes: data-quantity, the figure (settle-time, peak-slip, swing, thrust,
-// lowest-frame-rate; heading-off of a recording), or data-verdict (settles, keeps swinging,
+// The attributes: data-quantity, the figure (settle-time, peak-slip, swing, thrust, airspeed, at
+// the kick of a rig's flight and at the start of a recording's; lowest-frame-rate of a rig's
+// flight, heading-off of a recording's), or data-verdict (settles, keeps swinging,
 // diverges) for words that give a verdict; data-mode, the modes flown, separated by commas, each
 // of which must match unless data-of="most" asks that the largest does; data-over, a mode whose
 // figure the first's is a ratio of. Of a rig's flight: data-flight, a flight that --flight names
@@ -99,15 +100,19 @@ std::string Described(xmlNodePtr element) {
   return described;
 }
 
-// The text of the paragraph (or cell) that holds the element.
-std::string Surroundings(xmlNodePtr element) {
-  xmlNodePtr around = element->parent;
-  while (around && around->name &&
-         std::string(reinterpret_cast<const char*>(around->name)) != "p" &&
-         std::string(reinterpret_cast<const char*>(around->name)) != "td") {
-    around = around->parent;
+// The text of the paragraph that holds the element; none for one in a table's cell, whose
+// table says where its figures come from.
+std::optional<std::string> Paragraph(xmlNodePtr element) {
+  for (xmlNodePtr around = element->parent; around && around->name; around = around->parent) {
+    const std::string name = reinterpret_cast<const char*>(around->name);
+    if (name == "td" || name == "th") {
+      return std::nullopt;
+    }
+    if (name == "p") {
+      return OneLine(Text(around));
+    }
   }
-  return around ? OneLine(Text(around)) : "";
+  return std::nullopt;
 }
 
 // ---- The rig's flights ----------------------------------------------------------------------
@@ -199,6 +204,9 @@ std::optional<double> RigFigure(const RigFlight& flight, const std::string& mode
   if (quantity == "thrust") {
     return flown->thrusterUse;
   }
+  if (quantity == "airspeed") {
+    return flight.settings.conditions.At(fly::kKickTime, flight.settings.stepLength).airspeed;
+  }
   if (quantity == "lowest-frame-rate") {
     const std::optional<double> longest =
         fly::LongestSettlingStep(Swept(flight), flown->mode, true);
@@ -274,6 +282,9 @@ std::optional<double> RecordingFigure(const Columns& columns, const std::string&
       peak = std::max(peak, std::fabs(slip[i]));
     }
     return peak;
+  }
+  if (quantity == "airspeed" && columns.count("airspeed_mps") > 0) {
+    return columns.at("airspeed_mps")[rows.front()];
   }
   if (quantity == "thrust") {
     double use = 0.0;
@@ -375,7 +386,8 @@ TEST(GuideTest, FiguresOfTheRigAreWhatItFlies) {
     SCOPED_TRACE(Described(element));
     const std::optional<RigFlight> flight = RigFlightOf(element);
     ASSERT_TRUE(flight) << "no flight of the rig's";
-    EXPECT_NE(Surroundings(element).find("rig"), std::string::npos)
+    const std::optional<std::string> paragraph = Paragraph(element);
+    EXPECT_TRUE(!paragraph || paragraph->find("rig") != std::string::npos)
         << "the text around a figure of the rig's must say it is the rig's";
     const std::vector<std::string> modes = Split(Attribute(element, "data-mode"));
     ASSERT_FALSE(modes.empty());
@@ -412,7 +424,8 @@ TEST(GuideTest, FiguresOfTheCoreAreThoseOfItsRecordings) {
   const std::vector<xmlNodePtr> figures = Select(guide.get(), "//*[@data-recording]");
   ASSERT_FALSE(figures.empty());
   for (xmlNodePtr element : figures) {
-    EXPECT_NE(Surroundings(element).find("core"), std::string::npos)
+    const std::optional<std::string> paragraph = Paragraph(element);
+    EXPECT_TRUE(!paragraph || paragraph->find("core") != std::string::npos)
         << Described(element) << ": the text around a figure of a recording must say so";
   }
   const std::optional<std::filesystem::path> folder = RecordingsFolder();
