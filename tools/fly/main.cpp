@@ -209,7 +209,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "deltaglider-cruise (570 m/s at 14.7 km, 34.6 kPa at the kick), "
                  "deltaglider-slow (130 m/s at 1.5 km, gear down, 9.0 kPa at the kick, to where "
                  "it reached the ground 16.6 s after it) or atlantis-glide (from 6.5 km, 23.6 "
-                 "kPa at the kick); the figures of the pilot's guide are these flights'")
+                 "kPa at the kick), the flights of the pilot's guide's table and plots")
       ->check(CLI::IsMember(fly::FittedFlightNames()))
       ->type_name("FLIGHT");
   AddNumber(app, "--dynamic-pressure", choice.condition.dynamicPressure, {0.0, 1e6},
