@@ -94,13 +94,22 @@ echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
 refuses "--step: --compare flies the recording's steps" --compare not-a-recording.csv --step 0.1
 refuses "--vessel: --compare flies the DeltaGlider or Atlantis" --vessel model --compare not-a-recording.csv
+# A recorded flight gives its vessel and its condition: neither may be given beside it.
+refuses "--flight: deltaglider-landing not in {deltaglider-cruise,deltaglider-slow,atlantis-glide}" \
+  --flight deltaglider-landing
+for option in "--vessel deltaglider" "--dynamic-pressure 1000" "--airspeed 100" \
+  "--compare not-a-recording.csv"; do
+  refuses "${option%% *}: --flight gives the vessel and the condition of its recorded flight" \
+    --flight deltaglider-slow $option
+done
+refuses "--slip: the model vessel's, not the DeltaGlider's" --flight deltaglider-cruise --slip 0.2
 # A file without line ends is refused once a line is longer than any row, not read whole.
 refuses "yawkeep-fly: /dev/zero, line 1: longer than any row can be" --compare /dev/zero
 # An option given twice is refused alike, a flag too, with nothing written: the second value
 # would override the first.
 for option in --sweep "--step 0.1" "--time 2" "--slip 0.1" "--frequency 1" "--damping 0.1" \
   "--thruster-gain 1" "--rudder-gain 1" "--rudder-delay 1" "--dynamic-pressure 1000" \
-  "--airspeed 100" \
+  "--airspeed 100" "--flight atlantis-glide" \
   "--vessel model" "--svg twice.svg" "--csv twice.csv" "--compare not-a-recording.csv"; do
   refuses "${option%% *}: given twice: give each option once" $option $option
 done
@@ -153,6 +162,17 @@ run --time 1 --step 1
 run --slip 1e-300 --time 2 --sweep
 [ $? -eq 0 ] && grep -q "^| RCS |" out || fail "--slip 1e-300 was not flown: $(cat err)"
 ! grep -E "[0-9]{12}" out || fail "--slip 1e-300 printed figures of a dozen digits and more"
+# A recorded flight flies through its condition, not the vessel's constant one, its step and
+# rudder as given; its sweep ends in the limit of each mode.
+run --flight deltaglider-slow --step 0.05 --rudder-delay 2 --sweep
+[ $? -eq 0 ] || fail "--flight deltaglider-slow was not flown: $(cat err)"
+grep -q "^DeltaGlider through the condition of its recorded flight deltaglider-slow: .*16.6 s flown from the kick in steps of 0.05 s.*the rudder's delay 2 s" out ||
+  fail "--flight deltaglider-slow did not fly its own condition, time, step and rudder: $(head -n 1 out)"
+grep -q "^| mode | settles with steps up to | at 1×, from |" out && tail -n 1 out | grep -q "^| rudder and RCS | " ||
+  fail "--flight deltaglider-slow --sweep did not end in the limits of each mode: $(tail -n 3 out)"
+"$fly" --vessel deltaglider --step 0.05 --rudder-delay 2 >vessel-out || fail "--vessel deltaglider was not flown"
+[ "$(grep '^| RCS |' out | head -n 1)" != "$(grep '^| RCS |' vessel-out)" ] ||
+  fail "--flight deltaglider-slow flew as --vessel deltaglider does"
 # Files are opened before the flights: a bad path fails before any table.
 refuses "yawkeep-fly: cannot write missing/rows.csv: No such file or directory" --csv missing/rows.csv
 # A file that is there keeps its bytes when the other one fails, and one that is not is not made.

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fitted_flights.h"
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
 #include "numbers.h"
@@ -64,7 +67,7 @@ AccelerationTable ReadGuide() {
   }
   for (xmlNodePtr row : Select(guide.get(), "//tr[@data-mode]")) {
     const std::string step = Attribute(row, "data-step");
-    AccelerationRow read{Attribute(row, "data-vessel"),
+    AccelerationRow read{Attribute(row, "data-flight"),
                          Attribute(row, "data-mode"),
                          step.empty() ? 0.0 : std::stod(step),
                          Attribute(row, "data-as"),
@@ -126,14 +129,14 @@ TEST(GuideTest, AccelerationsAreTheStepTimesTheFrameRate) {
   }
 }
 
-// The vessel through the condition of its recorded flight.
+// The vessel through the condition of its recorded flight, as --flight flies it.
 fly::FlightSettings VesselFlight(const std::string& vessel, double stepLength) {
-  fly::FlightSettings settings = vessel == "deltaglider-slow" ? fly::SlowGliderFlight()
-                                 : vessel == "atlantis-glide"
-                                     ? fly::AirframeFlight(fly::Atlantis())
-                                     : fly::AirframeFlight(fly::DeltaGlider());
-  settings.stepLength = stepLength;
-  return settings;
+  std::optional<fly::FlightSettings> settings = fly::FittedFlight(vessel);
+  if (!settings) {
+    throw std::invalid_argument("no recorded flight " + vessel);
+  }
+  settings->stepLength = stepLength;
+  return *settings;
 }
 
 bool Settles(const fly::FlightResult& flight) { return flight.recorded.Settles(); }

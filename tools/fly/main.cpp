@@ -20,12 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "fitted_flights.h"
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
 #include "numbers.h"
 #include "output_file.h"
 #include "recording.h"
 #include "samples_csv.h"
+#include "settling_limits.h"
 #include "slip_plot.h"
 #include "sound/sound_log.h"
 #include "tables.h"
@@ -49,6 +51,8 @@ struct Outputs {
 // The vessel flown, and what of the flight the options chose.
 struct VesselChoice {
   std::string vessel = "model";
+  // A recorded flight that a real vessel is fitted to, flown through its condition; or none.
+  std::string flight;
   // The defaults are the DeltaGlider's; a vessel flown without them flies its own.
   fly::Condition condition = fly::DeltaGlider().condition;
 };
@@ -133,7 +137,17 @@ void ChooseVessel(const CLI::App& app, VesselChoice& choice, fly::FlightSettings
   if (!outputs.compare.empty() && choice.vessel == "model" && app.count("--vessel") > 0) {
     throw CLI::ValidationError("--vessel", "--compare flies the DeltaGlider or Atlantis");
   }
-  const fly::Airframe* airframe = AirframeNamed(choice.vessel);
+  std::optional<fly::FlightSettings> fitted;
+  if (!choice.flight.empty()) {
+    for (const char* option : {"--vessel", "--dynamic-pressure", "--airspeed", "--compare"}) {
+      if (app.count(option) > 0) {
+        throw CLI::ValidationError(
+            option, "--flight gives the vessel and the condition of its recorded flight");
+      }
+    }
+    fitted = fly::FittedFlight(choice.flight);
+  }
+  const fly::Airframe* airframe = fitted ? fitted->airframe : AirframeNamed(choice.vessel);
   if (!airframe && !outputs.compare.empty()) {
     airframe = &fly::DeltaGlider();  // until the recording's folder names its vessel
   }
@@ -163,7 +177,7 @@ void ChooseVessel(const CLI::App& app, VesselChoice& choice, fly::FlightSettings
     }
   }
   choice.condition = ConditionFor(app, choice, *airframe);
-  fly::FlightSettings flight = fly::AirframeFlight(*airframe, choice.condition);
+  fly::FlightSettings flight = fitted ? *fitted : fly::AirframeFlight(*airframe, choice.condition);
   flight.rudderDelay = settings.rudderDelay;
   if (app.count("--step") > 0) {
     flight.stepLength = settings.stepLength;
@@ -189,6 +203,15 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "the recording's folder gives")
       ->check(CLI::IsMember({"model", "deltaglider", "atlantis"}))
       ->default_str("model");
+  app.add_option("--flight", choice.flight,
+                 "fly a real vessel through the condition of the recorded flight it is fitted "
+                 "to, step by step, in place of --vessel and one constant condition: "
+                 "deltaglider-cruise (570 m/s at 14.7 km, 34.6 kPa at the kick), "
+                 "deltaglider-slow (130 m/s at 1.5 km, gear down, 9.0 kPa at the kick, to where "
+                 "it reached the ground 16.6 s after it) or atlantis-glide (from 6.5 km, 23.6 "
+                 "kPa at the kick), the flights of the pilot's guide's table and plots")
+      ->check(CLI::IsMember(fly::FittedFlightNames()))
+      ->type_name("FLIGHT");
   AddNumber(app, "--dynamic-pressure", choice.condition.dynamicPressure, {0.0, 1e6},
             "a real vessel's dynamic pressure, Pa: by default the average of the flight it is "
             "fitted to, 37800 for the DeltaGlider's cruise at 570 m/s and 14.7 km, 30700 for "
@@ -319,8 +342,10 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
     const fly::Condition& condition = choice.condition;
     const fly::YawModel atKick = settings.ModelAt(fly::kKickTime);
     const std::string air = compared ? "at the condition of each row of the recording"
-                                     : fmt::format("at {:.6g} Pa and {:.4g} m/s",
-                                                   condition.dynamicPressure, condition.airspeed);
+                            : !choice.flight.empty()
+                                ? "through the condition of its recorded flight " + choice.flight
+                                : fmt::format("at {:.6g} Pa and {:.4g} m/s",
+                                              condition.dynamicPressure, condition.airspeed);
     return fmt::format(
         "{} {}: at the kick {:.4g} rad/s, damping ratio {:.4g}, thruster gain {:.4g} rad/s², "
         "rudder gain {:.4g} rad/s². Kicked by 3 deg/s of yaw rate at 4 s, {:.4g} s flown from "
@@ -513,7 +538,8 @@ int main(int argc, char** argv) {
       settings.recordedSchedule ? fly::RecordedResultsTable(flights) : fly::ResultsTable(flights);
   std::string tables = SettingsLine(settings, choice) + "\n" + results;
   if (outputs.sweep) {
-    tables += "\n" + fly::SweepTable(sweep, settings.recordedSchedule);
+    tables += "\n" + fly::SweepTable(sweep, settings.recordedSchedule) + "\n" +
+              fly::SettlingLimitsTable(sweep, settings.recordedSchedule);
   }
   return WriteReport(report, tables) ? 0 : kNotWritten;
 }
