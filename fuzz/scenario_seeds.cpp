@@ -15,7 +15,7 @@
 
 #include "fuzz/host_events.h"
 #include "output_file.h"
-#include "scenario/scenario.h"
+#include "scenario/read.h"
 
 namespace fs = std::filesystem;
 using host_events::DirectoryChange;
