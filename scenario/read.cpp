@@ -1,6 +1,8 @@
 #include "scenario/read.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -77,6 +79,17 @@ double Number(const std::string& word, const std::string& where, int line) {
   return value;
 }
 
+// A client id as GetMFDId hands it out: an int, written as one.
+int WholeNumber(const std::string& word, const std::string& where, int line) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+    Fail(where, line, "not a whole number: " + word);
+  }
+  return static_cast<int>(value);
+}
+
 void CheckArity(const Action& action, std::size_t least, std::size_t most,
                 const std::string& where) {
   const std::size_t count = action.words.size();
@@ -99,7 +112,7 @@ void CheckSound(const Action& action, const std::string& where) {
          "sound without ENTRY [id N]");
   }
   if (loaded && words.size() == idAt + 2) {
-    Number(words[idAt + 1], where, action.line);
+    WholeNumber(words[idAt + 1], where, action.line);
   }
 }
 
@@ -345,7 +358,7 @@ SoundLibrary SoundLibraryOf(const std::vector<std::string>& words) {
     idAt = 2;
   }
   if (words.size() == idAt + 2) {
-    library.clientId = std::atoi(words[idAt + 1].c_str());
+    library.clientId = static_cast<int>(std::strtol(words[idAt + 1].c_str(), nullptr, 10));
   }
   return library;
 }

@@ -224,6 +224,33 @@ TEST(ScenarioParser, RefusesAStrayWordAfterAVerbOfFixedWords) {
   }
 }
 
+// The client id that GetMFDId hands out is an int: a number that is not one is refused, never
+// read as the int it begins with.
+TEST(ScenarioParser, ReadsTheClientIdAsAWholeNumber) {
+  struct {
+    const char* line;
+    const char* message;  // empty when the line reads
+    int id;               // the id it reads as
+  } lines[] = {
+      {"sound complete id 3", "", 3},
+      {"sound complete id -1", "", -1},
+      {"sound without GetMFDId id 40", "", 40},
+      {"sound complete id 3.5", "inline:1: not a whole number: 3.5", 0},
+      {"sound complete id 1e3", "inline:1: not a whole number: 1e3", 0},
+      {"sound complete id 3x", "inline:1: not a whole number: 3x", 0},
+      {"sound complete id 4294967299", "inline:1: not a whole number: 4294967299", 0},
+  };
+  for (const auto& l : lines) {
+    const std::string text = std::string(l.line) + "\nstep 0.1\n  -\n";
+    ExpectParse(text, l.message);
+    if (*l.message == '\0') {
+      std::istringstream stream(text);
+      const auto script = scenario::Parse(stream, "inline");
+      EXPECT_EQ(scenario::SoundLibraryOf(script.actions.front().words).clientId, l.id) << l.line;
+    }
+  }
+}
+
 // "all" leaves the annotations out, so that a file written before them keeps its meaning; they
 // are compared only where a case shows them.
 TEST(ScenarioRunner, ShowsTheAnnotationsOnlyWhereAsked) {
