@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "hostsim/annotations.h"
 
@@ -388,6 +389,89 @@ constexpr const char* kAnnotationFunctions[] = {
 };
 constexpr int kAnnotationFunctionCount = static_cast<int>(std::size(kAnnotationFunctions));
 
+// The line's texts and their colours: each damping mode's text, alone in green, or followed by
+// ", swinging" in amber; nothing, in green.
+constexpr const char* kDampingTexts[] = {"Yawkeep: RCS", "Yawkeep: rudder only",
+                                         "Yawkeep: rudder and RCS"};
+constexpr const char* kSwinging = ", swinging";
+constexpr hostsim::Rgb kGreen = {0.25, 0.9, 0.35};
+constexpr hostsim::Rgb kAmber = {1.0, 0.7, 0.0};
+
+bool IsLineText(const std::string& text) {
+  for (const char* mode : kDampingTexts) {
+    if (text == mode || text == mode + std::string(kSwinging)) {
+      return true;
+    }
+  }
+  return text.empty();
+}
+
+const hostsim::Rgb& ColourOfText(const std::string& text) {
+  return EndsWith(text, kSwinging) ? kAmber : kGreen;
+}
+
+std::string Printed(const hostsim::Rgb& colour) {
+  return "(" + hostsim::FormatNumber(colour[0]) + ", " + hostsim::FormatNumber(colour[1]) + ", " +
+         hostsim::FormatNumber(colour[2]) + ")";
+}
+
+std::string NameOf(const std::optional<hostsim::Rgb>& colour) {
+  if (!colour) {
+    return "of no colour";
+  }
+  return colour == kGreen ? "green" : colour == kAmber ? "amber" : Printed(*colour);
+}
+
+// The colour of a create or colour call, "(r, g, b)" after its first argument, as the trace
+// prints it; none when the call gives no three numbers there.
+std::optional<hostsim::Rgb> ColourArgument(const std::string& text) {
+  const auto open = text.find('(', text.find('(') + 1);
+  hostsim::Rgb colour{};
+  if (open == std::string::npos || std::sscanf(text.c_str() + open, "(%lf, %lf, %lf)", &colour[0],
+                                               &colour[1], &colour[2]) != 3) {
+    return std::nullopt;
+  }
+  return colour;
+}
+
+// The text of a text call as the trace quotes it; none for a null text.
+std::optional<std::string> TextArgument(const std::string& text) {
+  const auto open = text.find('"');
+  const auto close = text.rfind('"');
+  if (open == std::string::npos || close == open) {
+    return std::nullopt;
+  }
+  return text.substr(open + 1, close - open - 1);
+}
+
+void FollowColour(const std::string& text, LineSession& session,
+                  std::vector<std::string>& problems) {
+  const std::optional<hostsim::Rgb> colour = ColourArgument(text);
+  if (!colour || (*colour != kGreen && *colour != kAmber)) {
+    problems.push_back("a colour that is neither green nor amber: " + text);
+  } else if (colour == session.colour) {
+    problems.push_back("a colour set that the line has already: " + text);
+  }
+  session.colour = colour;
+  session.colourDue = true;
+}
+
+void FollowText(const std::string& text, LineSession& session, std::vector<std::string>& problems) {
+  const std::optional<std::string> shown = TextArgument(text);
+  if (!shown || !IsLineText(*shown)) {
+    problems.push_back("a text that is none of the line's seven: " + text);
+    return;
+  }
+  if (*shown == session.text) {
+    problems.push_back("a text set that the line shows already: " + text);
+  }
+  if (session.colour != ColourOfText(*shown)) {
+    problems.push_back("a text set while the line is " + NameOf(session.colour) +
+                       ", where its colour is " + NameOf(ColourOfText(*shown)) + ": " + text);
+  }
+  session.text = *shown;
+}
+
 // The first argument of a call as the trace gives it: the annotation of a text, position, size
 // or colour call.
 std::string FirstArgument(const std::string& text) {
@@ -400,6 +484,10 @@ std::string FirstArgument(const std::string& text) {
 
 void FollowLineCall(const std::string& text, LineSession& session,
                     std::vector<std::string>& problems) {
+  if (session.colourDue && !StartsWith(text, "oapiAnnotationSetText(")) {
+    problems.push_back("a colour set without the text right after it, but: " + text);
+  }
+  session.colourDue = false;
   if (session.unavailable) {
     problems.push_back("a call of the mode line after its host refused it: " + text);
     return;
@@ -429,10 +517,44 @@ void FollowLineCall(const std::string& text, LineSession& session,
     session.note = result == std::string::npos ? "" : text.substr(result + 2);
     session.given = session.note != "null";
     session.unavailable = !session.given;
+    const std::optional<hostsim::Rgb> colour = ColourArgument(text);
+    if (colour != kGreen) {
+      problems.push_back("a line created other than green: " + text);
+    }
+    session.colour = colour;
   } else if (StartsWith(text, "oapiDelAnnotation(")) {
     // Only at the close, which the caller checks apart.
   } else if (!session.given || FirstArgument(text) != session.note) {
     problems.push_back("an annotation call on no annotation of this session's: " + text);
+  } else if (StartsWith(text, "oapiAnnotationSetColour(")) {
+    FollowColour(text, session, problems);
+  } else if (StartsWith(text, "oapiAnnotationSetText(")) {
+    FollowText(text, session, problems);
+  }
+}
+
+// What the window shows after the event: the mode's text, or in a damping mode that text
+// swinging, where the host can show a line, and nothing where it cannot; in its text's colour,
+// amber only in a damping mode.
+void CheckWindow(bool hostShowsLines, const std::string& modeText,
+                 std::vector<std::string>& problems) {
+  const std::string shown = hostsim::ShownText();
+  const bool damping = !modeText.empty();
+  const std::string expected = hostShowsLines ? modeText : "";
+  if (shown != expected && !(hostShowsLines && damping && shown == modeText + kSwinging)) {
+    problems.push_back("the window shows \"" + shown + "\" where the mode is \"" + expected + "\"" +
+                       (hostShowsLines && damping ? ", swinging or not" : ""));
+  }
+  const std::optional<hostsim::Rgb> colour = hostsim::ShownColour();
+  if (!colour) {
+    return;
+  }
+  if (*colour != ColourOfText(shown)) {
+    problems.push_back("the window shows \"" + shown + "\" in " + NameOf(*colour) +
+                       ", where its colour is " + NameOf(ColourOfText(shown)));
+  }
+  if (*colour == kAmber && !damping) {
+    problems.push_back("the window shows amber outside a damping mode");
   }
 }
 
@@ -447,14 +569,14 @@ std::vector<std::string> CheckModeLine(const std::vector<hostsim::Call>& trace,
       FollowLineCall(call.text, session, problems);
     }
   }
+  if (session.colourDue) {
+    problems.push_back("a colour set, and no text after it: the line's last call");
+    session.colourDue = false;
+  }
   if (hostsim::LiveAnnotations() > 1) {
     problems.push_back(std::to_string(hostsim::LiveAnnotations()) + " annotations alive at once");
   }
-  const std::string expected = hostShowsLines ? modeText : "";
-  if (hostsim::ShownText() != expected) {
-    problems.push_back("the window shows \"" + hostsim::ShownText() + "\" where the mode is \"" +
-                       expected + "\"");
-  }
+  CheckWindow(hostShowsLines, modeText, problems);
   return problems;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/annotations.h"
 #include "hostsim/world.h"
 
 namespace invariants {
@@ -59,11 +60,14 @@ std::vector<std::string> CheckFaults(const std::vector<std::string>& faults);
 
 // What this simulation session's calls told of the mode line so far.
 struct LineSession {
-  int hostLookUps = 0;       // GetModuleHandleA(NULL) answered
-  int functionsFound = 0;    // of the six, in the host's order
-  bool given = false;        // oapiCreateAnnotation handed out an annotation
-  bool unavailable = false;  // a function was missing, or the create answered null
-  std::string note;          // the annotation handed out, as the trace names it
+  int hostLookUps = 0;                 // GetModuleHandleA(NULL) answered
+  int functionsFound = 0;              // of the six, in the host's order
+  bool given = false;                  // oapiCreateAnnotation handed out an annotation
+  bool unavailable = false;            // a function was missing, or the create answered null
+  std::string note;                    // the annotation handed out, as the trace names it
+  std::string text;                    // the text the line shows, "" until one is set
+  std::optional<hostsim::Rgb> colour;  // the colour the line has, once created
+  bool colourDue = false;              // a colour was set: the text of that colour must come next
 };
 
 // The annotation calls of one event, and the window after it:
@@ -72,9 +76,16 @@ struct LineSession {
 //   annotation call at all until the session ends; a create only after all six were found,
 //   and at most once a session; the other calls only on the annotation that this session's
 //   create gave;
+// - the line is created green; every text set is one of the seven, "" (nothing) and each
+//   damping mode's text alone or followed by ", swinging", and differs from the one the line
+//   shows; every colour set is green or amber and differs from the one the line has, and the
+//   text of that colour is set right after it; the line has its text's colour whenever a text
+//   is set: amber for the three swinging texts, green for every other;
 // - at most one annotation is alive in the host;
-// - the text the window shows names the mode (modeText, empty outside the driving modes)
-//   wherever the host can show a line; nothing shows where it cannot.
+// - the text the window shows names the mode (modeText, empty outside the damping modes):
+//   modeText, or in a damping mode modeText + ", swinging", wherever the host can show a line;
+//   nothing shows where it cannot. The line shown has its text's colour, and is amber only in
+//   a damping mode.
 std::vector<std::string> CheckModeLine(const std::vector<hostsim::Call>& trace,
                                        LineSession& session, bool hostShowsLines,
                                        const std::string& modeText);

@@ -522,6 +522,138 @@ TEST(ModeLineCheck, FlagsAWindowThatShowsOtherThanTheMode) {
   hostsim::ResetWorld();
 }
 
+// The line's calls as the trace prints them: the session's look-ups and its create, its texts
+// and its two colours.
+std::vector<Call> Created(const std::vector<std::string>& more = {}) {
+  return Then(Then(LookUps(6), {std::string(kCreate) + " = note1",
+                                "oapiAnnotationSetPos(note1, 0.4, 0.91, 0.6, 0.95)"}),
+              more);
+}
+std::string Text(const std::string& text) {
+  return "oapiAnnotationSetText(note1, \"" + text + "\")";
+}
+const std::string kToAmber = "oapiAnnotationSetColour(note1, (1, 0.7, 0))";
+const std::string kToGreen = "oapiAnnotationSetColour(note1, (0.25, 0.9, 0.35))";
+
+// Every text in its colour, the colour set first wherever the text's differs from the line's,
+// and nothing set where the text stays.
+TEST(ModeLineCheck, PassesEveryTextInItsColour) {
+  const Steps steps = {
+      Created({kToAmber, Text("Yawkeep: RCS, swinging")}),
+      {},
+      {Line(Text("Yawkeep: rudder only, swinging"))},
+      {Line(Text("Yawkeep: rudder and RCS, swinging"))},
+      {Line(kToGreen), Line(Text("Yawkeep: rudder and RCS"))},
+      {Line(Text("Yawkeep: rudder only"))},
+      {Line(kToAmber), Line(Text("Yawkeep: rudder only, swinging"))},
+      {Line(kToGreen), Line(Text(""))},
+      {Line(Text("Yawkeep: RCS"))},
+  };
+  EXPECT_EQ(CheckLineSession(steps), "");
+}
+
+TEST(ModeLineCheck, FlagsATextOrAColourThatTheLineMustNotHave) {
+  const struct {
+    const char* what;
+    Steps steps;
+    const char* problem;
+  } cases[] = {
+      {"a text of none of the modes",
+       {Created({Text("Yawkeep: RCS swinging")})},
+       "a text that is none of the line's seven"},
+      {"swinging without a mode",
+       {Created({kToAmber, Text(", swinging")})},
+       "a text that is none of the line's seven"},
+      {"a colour of neither",
+       {Created({"oapiAnnotationSetColour(note1, (1, 0, 0))", Text("Yawkeep: RCS, swinging")})},
+       "a colour that is neither green nor amber"},
+      {"a line created amber",
+       {Then(LookUps(6), {"oapiCreateAnnotation(false, 0.8, (1, 0.7, 0)) = note1"})},
+       "a line created other than green"},
+      {"a swinging text in green",
+       {Created({Text("Yawkeep: RCS, swinging")})},
+       "while the line is green, where its colour is amber"},
+      {"a text in amber after swinging",
+       {Created({kToAmber, Text("Yawkeep: RCS, swinging")}), {Line(Text("Yawkeep: RCS"))}},
+       "while the line is amber, where its colour is green"},
+      {"nothing in amber",
+       {Created({kToAmber, Text("Yawkeep: RCS, swinging")}), {Line(Text(""))}},
+       "where its colour is green"},
+      {"the colour after its text",
+       {Created({Text("Yawkeep: RCS, swinging"), kToAmber})},
+       "a colour set, and no text after it"},
+      {"a colour with no text",
+       {Created({Text("Yawkeep: RCS")}), {Line(kToAmber)}},
+       "a colour set, and no text after it"},
+      {"a colour and something else before its text",
+       {Created({kToAmber, "oapiAnnotationSetSize(note1, 0.8)", Text("Yawkeep: RCS, swinging")})},
+       "a colour set without the text right after it"},
+      {"the colour the line has",
+       {Created({kToGreen, Text("Yawkeep: RCS")})},
+       "a colour set that the line has already"},
+      {"a text the line shows",
+       {Created({Text("Yawkeep: RCS")}), {Line(Text("Yawkeep: RCS"))}},
+       "a text set that the line shows already"},
+      {"nothing set on a line that shows nothing",
+       {Created({Text("")})},
+       "a text set that the line shows already"},
+      {"a colour on a host without the functions",
+       {LookUps(4), {Line(kToAmber)}},
+       "after its host refused it"},
+      {"a colour on a console host",
+       {Then(LookUps(6), {std::string(kCreate) + " = null"}),
+        {Line("oapiAnnotationSetColour(null, (1, 0.7, 0))")}},
+       "after its host refused it"},
+      {"a colour on no annotation", {{Line(kToAmber)}}, "on no annotation of this session's"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(CheckLineSession(c.steps).find(c.problem), std::string::npos)
+        << c.what << "\n"
+        << CheckLineSession(c.steps);
+  }
+}
+
+// What the window shows after an event, text and colour, against the mode: the host's own
+// record of its annotations.
+TEST(ModeLineCheck, FlagsAWindowInAColourOtherThanItsTextsOrAmberOutsideADampingMode) {
+  const hostsim::Rgb green = {0.25, 0.9, 0.35};
+  const hostsim::Rgb amber = {1.0, 0.7, 0.0};
+  const struct {
+    const char* shown;
+    hostsim::Rgb colour;
+    const char* mode;
+    const char* problem;  // empty when the window is as it must be
+  } cases[] = {
+      {"Yawkeep: RCS, swinging", amber, "Yawkeep: RCS", ""},
+      {"Yawkeep: rudder and RCS, swinging", amber, "Yawkeep: rudder and RCS", ""},
+      {"Yawkeep: rudder only", green, "Yawkeep: rudder only", ""},
+      {"", green, "", ""},
+      {"Yawkeep: RCS, swinging", amber, "Yawkeep: rudder only",
+       "the window shows \"Yawkeep: RCS, swinging\" where the mode is \"Yawkeep: rudder only\""},
+      {"Yawkeep: RCS, swinging", green, "Yawkeep: RCS",
+       "the window shows \"Yawkeep: RCS, swinging\" in green, where its colour is amber"},
+      {"Yawkeep: RCS", amber, "Yawkeep: RCS",
+       "the window shows \"Yawkeep: RCS\" in amber, where its colour is green"},
+      {"", amber, "", "the window shows amber outside a damping mode"},
+      {", swinging", amber, "", "the window shows \", swinging\" where the mode is \"\""},
+      {"Yawkeep: RCS", {1.0, 0.0, 0.0}, "Yawkeep: RCS", "in (1, 0, 0), where its colour is green"},
+  };
+  for (const auto& c : cases) {
+    hostsim::ResetWorld();
+    invariants::LineSession session;
+    void* note = hostsim::CreateAnnotation(false, 0.8, green.data());
+    hostsim::AnnotationSetColour(note, c.colour.data());
+    hostsim::AnnotationSetText(note, c.shown);
+    const std::string problems = Joined(invariants::CheckModeLine({}, session, true, c.mode));
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problems, "") << c.shown;
+    } else {
+      EXPECT_NE(problems.find(c.problem), std::string::npos) << c.shown << "\n" << problems;
+    }
+  }
+  hostsim::ResetWorld();
+}
+
 const std::string kHeader = "Orbiter Sound Log Started\r\n*****************************\r\n\r\n";
 
 LogState Log(LogState::Kind kind, const std::string& bytes = "") {

@@ -15,7 +15,7 @@
 
 #include "fuzz/host_events.h"
 #include "output_file.h"
-#include "scenario/scenario.h"
+#include "scenario/read.h"
 
 namespace fs = std::filesystem;
 using host_events::DirectoryChange;
@@ -70,18 +70,16 @@ std::uint8_t KeyMask(const std::vector<std::string>& words) {
   return mask;
 }
 
-// sound absent | sound complete [id N] | sound without ENTRY [id N]
+// sound absent | sound complete [id N] | sound without ENTRY [id N], as the reader reads it.
 void Sound(Writer& seed, const std::vector<std::string>& words) {
-  int kind = words[0] == "absent" ? host_events::kSoundAbsent : host_events::kSoundComplete;
-  if (words[0] == "without") {
-    for (std::size_t i = 0; i < host_events::kEntryPoints.size(); ++i) {
-      if (words[1] == host_events::kEntryPoints[i]) {
-        kind = 2 + static_cast<int>(i);
-      }
+  const scenario::SoundLibrary library = scenario::SoundLibraryOf(words);
+  int kind = library.loaded ? host_events::kSoundComplete : host_events::kSoundAbsent;
+  for (std::size_t i = 0; i < host_events::kEntryPoints.size(); ++i) {
+    if (library.missingEntry == host_events::kEntryPoints[i]) {
+      kind = 2 + static_cast<int>(i);
     }
   }
-  const bool hasId = words.size() >= 2 && words[words.size() - 2] == "id";
-  seed.Sound(kind, hasId ? std::atoi(words.back().c_str()) : 0);
+  seed.Sound(kind, library.clientId);
 }
 
 // xrsound absent | xrsound engine [unreadable FILE] | xrsound null | xrsound without REQUEST.

@@ -19,6 +19,7 @@ constexpr std::size_t kNoteRoom = 8;
 struct Note {
   int serial = 0;
   std::array<char, kTextRoom> text{};
+  Rgb colour{};  // as created, or as set last
 };
 
 // Fixed room rather than containers, so that a call with tracing off allocates nothing, as the
@@ -169,7 +170,7 @@ void* CreateAnnotation(bool exclusive, double size, const double* colour) {
     }
     note = HandleOf(++h.handedOut);
     if (h.liveCount < h.live.size()) {
-      h.live[h.liveCount++] = Note{h.handedOut, {}};
+      h.live[h.liveCount++] = Note{h.handedOut, {}, {colour[0], colour[1], colour[2]}};
     }
   }
   Trace([&] { return call() + " = " + NameOf(note); });
@@ -216,7 +217,9 @@ void AnnotationSetColour(void* note, const double* colour) {
     return "oapiAnnotationSetColour(" + NameOf(note) + ", " + Colour(colour) + ")";
   };
   CheckColour(colour, call);
-  Addressed(note, call);
+  if (Note* live = Addressed(note, call)) {
+    live->colour = {colour[0], colour[1], colour[2]};
+  }
   Trace(call);
 }
 
@@ -236,6 +239,11 @@ int LiveAnnotations() { return static_cast<int>(host().liveCount); }
 std::string ShownText() {
   const Host& h = host();
   return h.liveCount == 0 ? "" : std::string(h.live[h.liveCount - 1].text.data());
+}
+
+std::optional<Rgb> ShownColour() {
+  const Host& h = host();
+  return h.liveCount == 0 ? std::nullopt : std::optional<Rgb>(h.live[h.liveCount - 1].colour);
 }
 
 }  // namespace hostsim

@@ -9,6 +9,8 @@
 // since the world was reset); the module never reads through them.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
 namespace hostsim {
@@ -48,9 +50,13 @@ void AnnotationSetSize(void* note, double size);
 void AnnotationSetColour(void* note, const double* colour);
 bool DelAnnotation(void* note);
 
-// The annotations alive now, and the text of the last one handed out ("" for none): what the
-// window shows.
+// A colour's red, green and blue, each from 0 to 1.
+using Rgb = std::array<double, 3>;
+
+// The annotations alive now, and the text of the last one handed out ("" for none) with its
+// colour, as created or as set last (none when none is alive): what the window shows.
 int LiveAnnotations();
 std::string ShownText();
+std::optional<Rgb> ShownColour();
 
 }  // namespace hostsim

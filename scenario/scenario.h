@@ -33,98 +33,13 @@
 // A callback without indented lines is not checked, but every case must check something: the
 // calls of a callback ("-" for none) or a log. The lines before the first case, if any, are a
 // case of their own. The focus goes to an object that a line of the case made, or to none. The
-// rest of the words are listed in scenario.cpp. The same scenario runs against the Linux
-// stand-in host and the Windows build; each compares only the kinds of call it can observe.
+// rest of the words are listed in read.h. The same scenario runs against the Linux stand-in
+// host and the Windows build; each compares only the kinds of call it can observe.
+//
+// The language in three parts: read.h reads a scenario into its actions, run.h plays them
+// against the module, and compare.h compares the calls made with those expected.
 #pragma once
 
-#include <iosfwd>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "hostsim/world.h"
-
-namespace scenario {
-
-struct Action {
-  std::string verb;                // the line's first word
-  std::vector<std::string> words;  // the words after it
-  int line = 0;
-  // For callbacks: whether the callback is checked, and the calls it must make.
-  bool checked = false;
-  std::vector<std::string> expected;
-};
-
-struct Scenario {
-  std::string name;
-  std::vector<Action> actions;
-};
-
-// Reads a scenario; throws std::runtime_error naming the line of a mistake.
-Scenario Parse(std::istream& text, const std::string& name);
-Scenario ParseFile(const std::string& path);
-
-// The keyboard that a "keys" line sets: the keys held down, and the keys after the word
-// "toggled", whose toggle state is on. Every other key is up and not toggled.
-struct Keyboard {
-  std::vector<int> down;
-  std::vector<int> toggled;
-};
-
-// The virtual-key codes of a checked "keys" line's words.
-Keyboard KeyboardOf(const std::vector<std::string>& words);
-
-// The sound library that the process holds, as a scenario asks for it.
-struct SoundLibrary {
-  bool loaded = false;
-  std::string missingEntry;  // an entry point the library lacks; empty when it has all five
-  int clientId = 0;          // what its GetMFDId hands out
-};
-
-// Puts the library into the stand-in world, or takes it out, so that the world answers its
-// entry points as the scenario asks. Every stand-in host does this behind its own library.
-void PutInWorld(const SoundLibrary& library);
-
-// The XRSound add-on that the process holds, as a scenario asks for it.
-struct XRSoundLibrary {
-  bool loaded = false;
-  bool exportsEngineRequest = true;  // false: an add-on without GetModuleXRSoundEngineInstance
-  bool handsOutEngine = true;        // false: the engine request answers null
-  std::string unreadableFile;        // a wave file that the engine cannot load; empty for none
-};
-
-void PutInWorld(const XRSoundLibrary& library);
-
-// The module under test, as the host sees it.
-class Module {
- public:
-  virtual ~Module() = default;
-  // Puts the stand-in sound library into the process, or takes it out.
-  virtual void SetSoundLibrary(const SoundLibrary& library) = 0;
-  // Puts the stand-in XRSound add-on into the process, or takes it out.
-  virtual void SetXRSound(const XRSoundLibrary& library) = 0;
-  // A fresh load of the module.
-  virtual void Load() = 0;
-  virtual void InitModule() = 0;
-  virtual void PreStep(double simt, double simdt, double mjd) = 0;
-  virtual void CloseRenderViewport() = 0;
-  // opcFocusChanged, with the world's object handles.
-  virtual void FocusChanged(void* newFocus, void* oldFocus) = 0;
-};
-
-// Runs the scenario against the module in a fresh stand-in world and returns one message for
-// every expectation that failed; empty when the scenario passes. Only calls of the observable
-// kinds are compared. The sound log is the one in the current working directory; a case starts
-// by removing the log that the run made. A log that was there before the run keeps every byte:
-// a case then fails, and the run stops there.
-std::vector<std::string> Run(const Scenario& scenario, Module& module,
-                             const std::set<hostsim::CallKind>& observable);
-
-// The kind of call that a trace line records, from the name of the function it calls.
-hostsim::CallKind KindOf(const std::string& call);
-
-// Whether two trace lines name the same call with the same values; numbers are equal when
-// they differ by no more than rounding in the last digits.
-bool SameCall(const std::string& expected, const std::string& actual);
-
-}  // namespace scenario
+#include "scenario/compare.h"
+#include "scenario/read.h"
+#include "scenario/run.h"

@@ -179,6 +179,78 @@ TEST(ScenarioParser, NamesTheLineOfAMistake) {
   }
 }
 
+// A verb that takes a fixed number of words refuses one more: a stray word is a mistake in the
+// file, never a word the runner quietly drops. Each line reads as it is, and is refused with a
+// stray word after it.
+TEST(ScenarioParser, RefusesAStrayWordAfterAVerbOfFixedWords) {
+  struct {
+    const char* line;
+    const char* below;    // the expectations the line takes, when it must have them
+    const char* message;  // the refusal with a stray word, at the line's number
+  } lines[] = {
+      {"object Moon", "", "inline:2: wrong number of words after 'object'"},
+      {"focus A", "", "inline:2: wrong number of words after 'focus'"},
+      {"focus none", "", "inline:2: wrong number of words after 'focus'"},
+      {"switch A", "", "inline:2: wrong number of words after 'switch'"},
+      {"step 1.0", "", "inline:2: wrong number of words after 'step'"},
+      {"init", "", "inline:2: wrong number of words after 'init'"},
+      {"close", "", "inline:2: wrong number of words after 'close'"},
+      {"load", "", "inline:2: wrong number of words after 'load'"},
+      {"log", "  -\n", "inline:2: wrong number of words after 'log'"},
+      {"sound absent", "", "inline:2: expected: sound absent |"},
+      {"sound complete", "", "inline:2: expected: sound absent |"},
+      {"sound complete id 3", "", "inline:2: expected: sound absent |"},
+      {"sound without PlayMFDWaveOBSound3", "", "inline:2: expected: sound absent |"},
+      {"sound without PlayMFDWaveOBSound3 id 3", "", "inline:2: expected: sound absent |"},
+      {"xrsound absent", "", "inline:2: expected: xrsound absent |"},
+      {"xrsound engine", "", "inline:2: expected: xrsound absent |"},
+      {"xrsound engine unreadable a.wav", "", "inline:2: expected: xrsound absent |"},
+      {"xrsound null", "", "inline:2: expected: xrsound absent |"},
+      {"xrsound without GetModuleXRSoundEngineInstance", "",
+       "inline:2: expected: xrsound absent |"},
+      {"host graphics", "", "inline:2: expected: host graphics |"},
+      {"host console", "", "inline:2: expected: host graphics |"},
+      {"host without annotations", "", "inline:2: expected: host graphics |"},
+      {"host keeping annotations", "", "inline:2: expected: host graphics |"},
+  };
+  for (const auto& l : lines) {
+    const auto text = [&l](const std::string& stray) {
+      return "vessel A\n" + std::string(l.line) + stray + "\n" + l.below + "step 0.1\n  -\n";
+    };
+    ExpectParse(text(""), "");
+    for (const char* stray : {" 2.0", " again"}) {
+      ExpectParse(text(stray), l.message);
+    }
+  }
+}
+
+// The client id that GetMFDId hands out is an int: a number that is not one is refused, never
+// read as the int it begins with.
+TEST(ScenarioParser, ReadsTheClientIdAsAWholeNumber) {
+  struct {
+    const char* line;
+    const char* message;  // empty when the line reads
+    int id;               // the id it reads as
+  } lines[] = {
+      {"sound complete id 3", "", 3},
+      {"sound complete id -1", "", -1},
+      {"sound without GetMFDId id 40", "", 40},
+      {"sound complete id 3.5", "inline:1: not a whole number: 3.5", 0},
+      {"sound complete id 1e3", "inline:1: not a whole number: 1e3", 0},
+      {"sound complete id 3x", "inline:1: not a whole number: 3x", 0},
+      {"sound complete id 4294967299", "inline:1: not a whole number: 4294967299", 0},
+  };
+  for (const auto& l : lines) {
+    const std::string text = std::string(l.line) + "\nstep 0.1\n  -\n";
+    ExpectParse(text, l.message);
+    if (*l.message == '\0') {
+      std::istringstream stream(text);
+      const auto script = scenario::Parse(stream, "inline");
+      EXPECT_EQ(scenario::SoundLibraryOf(script.actions.front().words).clientId, l.id) << l.line;
+    }
+  }
+}
+
 // "all" leaves the annotations out, so that a file written before them keeps its meaning; they
 // are compared only where a case shows them.
 TEST(ScenarioRunner, ShowsTheAnnotationsOnlyWhereAsked) {
@@ -285,6 +357,30 @@ TEST(ScenarioTrace, ComparesNumbersByValue) {
       {"A.SetThrusterGroupLevel(5, 0.3)", "B.SetThrusterGroupLevel(5, 0.3)", false},
       {"A.SetThrusterGroupLevel(5, 0.3)", "A.SetThrusterGroupLevel(5, 0.3", false},
       {"A.GetSlipAngle() = nan", "A.GetSlipAngle() = nan", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scenario::SameCall(c.expected, c.actual), c.same) << c.expected << " / " << c.actual;
+  }
+}
+
+// The numbers of a call are the same only to the rounding of a double's last digits: a module
+// that computed in single precision, or printed too few digits, is told apart at any scale.
+TEST(ScenarioTrace, TellsApartANumberRoundedToSinglePrecision) {
+  struct {
+    const char* expected;
+    const char* actual;
+    bool same;
+  } cases[] = {
+      // 0.3, -0.4 and 1000.1 as the nearest float holds them.
+      {"A.SetThrusterGroupLevel(5, 0.3)", "A.SetThrusterGroupLevel(5, 0.30000001192092896)", false},
+      {"A.SetControlSurfaceLevel(1, -0.4)", "A.SetControlSurfaceLevel(1, -0.40000000596046448)",
+       false},
+      {"A.GetSlipAngle() = 1000.1", "A.GetSlipAngle() = 1000.0999755859375", false},
+      {"A.SetThrusterGroupLevel(5, 0.3)", "A.SetThrusterGroupLevel(5, 0.300000001)", false},
+      // The next double up: rounding in the last digits.
+      {"A.GetSlipAngle() = 1000.1", "A.GetSlipAngle() = 1000.1000000000001", true},
+      {"A.SetControlSurfaceLevel(1, -0.4)", "A.SetControlSurfaceLevel(1, -0.40000000000000008)",
+       true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(scenario::SameCall(c.expected, c.actual), c.same) << c.expected << " / " << c.actual;

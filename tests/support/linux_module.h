@@ -4,7 +4,7 @@
 #include <set>
 
 #include "hostsim/world.h"
-#include "scenario/scenario.h"
+#include "scenario/run.h"
 
 namespace yawkeep_test {
 

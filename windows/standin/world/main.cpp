@@ -51,7 +51,7 @@
 
 #include "callback_crash.h"
 #include "host_folder.h"
-#include "scenario/scenario.h"
+#include "scenario/run.h"
 #include "wine_module.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "callback_crash.h"
 #include "hostsim/world.h"
-#include "scenario/scenario.h"
+#include "scenario/run.h"
 #include "world_interface.h"
 
 namespace standin {
