@@ -197,6 +197,11 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// A figure of the CSV, read back: within half a unit of its tenth significant digit.
+void ExpectReadsBack(const std::string& field, double value) {
+  EXPECT_NEAR(std::stod(field), value, 5e-10 * std::fabs(value)) << field;
+}
+
 TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
   const hostsim::ScratchDirectory scratch;
   {
@@ -220,16 +225,47 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
       }
       ASSERT_EQ(fields.size(), 7u) << line;
       ASSERT_EQ(fields[0], fly::ModeWords(mode));
-      ASSERT_EQ(std::stod(fields[1]), sample.time);
-      ASSERT_EQ(std::stod(fields[2]), sample.slip);
-      ASSERT_EQ(std::stod(fields[3]), sample.levels.group5);
-      ASSERT_EQ(std::stod(fields[4]), sample.levels.group6);
-      ASSERT_EQ(std::stod(fields[5]), sample.levels.rudder);
-      ASSERT_EQ(std::stod(fields[6]), sample.rudder);
+      ExpectReadsBack(fields[1], sample.time);
+      ExpectReadsBack(fields[2], sample.slip);
+      ExpectReadsBack(fields[3], sample.levels.group5);
+      ExpectReadsBack(fields[4], sample.levels.group6);
+      ExpectReadsBack(fields[5], sample.levels.rudder);
+      ExpectReadsBack(fields[6], sample.rudder);
+      if (HasFailure()) {
+        return;
+      }
     }
   }
   EXPECT_FALSE(std::getline(in, line));
 }
+
+struct CsvNumberCase {
+  const char* name;
+  double value;
+  const char* text;
+};
+
+class CsvNumberTest : public testing::TestWithParam<CsvNumberCase> {};
+
+// Ten significant digits: no noise of the binary fraction, no sign on zero, an exponent where
+// the value needs one.
+TEST_P(CsvNumberTest, WritesTenDigitsAndNoSignedZero) {
+  EXPECT_EQ(fly::CsvNumber(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CsvNumberTest,
+                         testing::Values(CsvNumberCase{"sum_of_steps", 24 * (1.0 / 60), "0.4"},
+                                         CsvNumberCase{"binary_noise", 0.40000000000000036, "0.4"},
+                                         CsvNumberCase{"negative_zero", -0.0, "0"},
+                                         CsvNumberCase{"zero", 0.0, "0"},
+                                         CsvNumberCase{"a_step", 1.0 / 60, "0.01666666667"},
+                                         CsvNumberCase{"negative", -0.25, "-0.25"},
+                                         CsvNumberCase{"tiny", 1e-300, "1e-300"},
+                                         CsvNumberCase{"tiny_negative", -2.5e-300, "-2.5e-300"},
+                                         CsvNumberCase{"large", 3600.0, "3600"}),
+                         [](const testing::TestParamInfo<CsvNumberCase>& info) {
+                           return info.param.name;
+                         });
 
 struct WriteCase {
   const char* name;
