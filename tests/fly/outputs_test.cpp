@@ -354,12 +354,13 @@ TEST(TablesTest, RecordedFlightsGiveTheRecordingsVerdict) {
       table.find("| RCS | -0.780 | 3.40 | 0.000100 | settles in 3.40 s | 1.50 | 0.250 | 0.125 |"),
       std::string::npos)
       << table;
-  EXPECT_NE(table.find("| rudder only | -0.454 | 39.6 | 0.285 | keeps swinging, 0.285° peak to "
+  // A flight that keeps swinging has no settling time, one that settles outside 0.1° none
+  // either.
+  EXPECT_NE(table.find("| rudder only | -0.454 | - | 0.285 | keeps swinging, 0.285° peak to "
                        "peak |"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("| off | -1.00 | does not settle | 0.0100 | settles outside 0.1° |"),
-            std::string::npos)
+  EXPECT_NE(table.find("| off | -1.00 | - | 0.0100 | settles outside 0.1° |"), std::string::npos)
       << table;
   const std::string sweep = fly::SweepTable({{0.1, {settles, swings}}}, true);
   EXPECT_NE(sweep.find("| 0.100 | 10.0 | settles in 3.40 s | keeps swinging, 0.285° peak to "
