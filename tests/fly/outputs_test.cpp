@@ -130,6 +130,132 @@ TEST(SlipPlotTest, HasALegendAndAxesWithUnits) {
   EXPECT_TRUE(has("slip angle (rad)"));
 }
 
+// A recorded-schedule flight of the DeltaGlider whose slip swings ±1° from 1 s after the kick.
+struct SwingingPlot {
+  fly::FlightSettings settings = fly::AirframeFlight(fly::DeltaGlider());
+  fly::SlipCurves curves{settings.flightTime};
+  SwingingPlot() {
+    for (DamperMode mode : fly::FlownModes()) {
+      for (int i = 0; i < 400; ++i) {
+        const double slip = i < 10 ? 0.0 : (i % 20 < 10 ? 1.0 : -1.0) * M_PI / 180.0;
+        curves.Take(mode, {i * 0.1, slip, {}, 0.0});
+      }
+    }
+  }
+};
+
+// A flight judged as the recordings are is drawn in degrees, as its title, band and tables
+// give it: its ±1° swing reaches the tick of 1.0 and no further.
+TEST(SlipPlotTest, DrawsRecordedFlightsInDegrees) {
+  const SwingingPlot flown;
+  std::vector<FlightResult> flights;
+  for (DamperMode mode : fly::FlownModes()) {
+    flights.push_back(FlightResult{mode, std::nullopt});
+  }
+  const Plot plot(fly::SlipPlotSvg(flights, flown.curves, flown.settings));
+  ASSERT_TRUE(plot.WellFormed());
+  ASSERT_EQ(plot.Select("//svg:text[.='slip angle (°)']").size(), 1u);
+  const std::vector<xmlNodePtr> tick =
+      plot.Select("//svg:line[@class='grid'][following-sibling::svg:text[1][.='1.0']]");
+  ASSERT_EQ(tick.size(), 1u);
+  const double tickY = std::stod(Attribute(tick[0], "y1"));
+  for (xmlNodePtr curve : plot.Select("//svg:polyline[@class='curve']")) {
+    const std::vector<fly::PlotPoint> points = Points(Attribute(curve, "points"));
+    const auto top = std::min_element(
+        points.begin(), points.end(),
+        [](const fly::PlotPoint& a, const fly::PlotPoint& b) { return a.y < b.y; });
+    ASSERT_NE(top, points.end());
+    EXPECT_NEAR(top->y, tickY, 0.06) << Attribute(curve, "data-mode");
+  }
+  // The band of ±0.1° lies a tenth of the way from zero to that tick.
+  const std::vector<xmlNodePtr> band = plot.Select("//svg:line[@class='band']");
+  const std::vector<xmlNodePtr> zero = plot.Select("//svg:line[@class='zero']");
+  ASSERT_EQ(band.size(), 2u);
+  ASSERT_EQ(zero.size(), 1u);
+  const double zeroY = std::stod(Attribute(zero[0], "y1"));
+  EXPECT_NEAR(zeroY - std::stod(Attribute(band[1], "y1")), (zeroY - tickY) / 10, 0.06);
+}
+
+// Each mode's curve differs from every other's in its width or its dashes, not in its colour
+// alone, and the wider ones are drawn first: where two modes fly alike, as rudder only and
+// rudder and RCS do at 6×, each stays in sight. The legend draws each as its curve.
+TEST(SlipPlotTest, KeepsEveryCurveInSight) {
+  const Plot plot(DefaultPlot());
+  const std::vector<xmlNodePtr> curves = plot.Select("//svg:polyline[@class='curve']");
+  ASSERT_EQ(curves.size(), fly::FlownModes().size());
+  std::set<std::pair<std::string, std::string>> strokes;
+  double previousWidth = INFINITY;
+  for (xmlNodePtr curve : curves) {
+    const std::string width = Attribute(curve, "stroke-width");
+    const std::string dashes = Attribute(curve, "stroke-dasharray");
+    ASSERT_FALSE(width.empty()) << Attribute(curve, "data-mode");
+    strokes.insert({width, dashes});
+    EXPECT_LE(std::stod(width), previousWidth) << Attribute(curve, "data-mode");
+    previousWidth = std::stod(width);
+    const std::string legendLine = "//svg:line[@stroke='" + Attribute(curve, "stroke") +
+                                   "' and @stroke-width='" + width + "'" +
+                                   (dashes.empty() ? " and not(@stroke-dasharray)"
+                                                   : " and @stroke-dasharray='" + dashes + "'") +
+                                   "][following-sibling::svg:text[1][@class='legend']]";
+    EXPECT_EQ(plot.Select(legendLine.c_str()).size(), 1u) << Attribute(curve, "data-mode");
+  }
+  EXPECT_EQ(strokes.size(), curves.size());
+}
+
+struct LegendCase {
+  const char* name;
+  bool recordedJudgement;
+  FlightResult flight;
+  const char* verdict;  // as the legend and the table both give it
+};
+
+FlightResult Judged(DamperMode mode, std::optional<double> settleTime, double swing,
+                    std::optional<double> recordedSettle, std::optional<double> diverged) {
+  FlightResult flight{mode, settleTime};
+  flight.recorded.swing = swing * M_PI / 180.0;
+  flight.recorded.settleTime = recordedSettle;
+  flight.recorded.divergedAt = diverged;
+  return flight;
+}
+
+class LegendTest : public testing::TestWithParam<LegendCase> {};
+
+// The legend gives each flight the verdict that the table beside it gives.
+TEST_P(LegendTest, GivesTheTablesVerdict) {
+  const LegendCase& c = GetParam();
+  fly::FlightSettings settings =
+      c.recordedJudgement ? fly::AirframeFlight(fly::DeltaGlider()) : fly::FlightSettings{};
+  fly::SlipCurves curves(settings.flightTime);
+  curves.Take(c.flight.mode, {0.0, 0.01, {}, 0.0});
+  const Plot plot(fly::SlipPlotSvg({c.flight}, curves, settings));
+  const std::string mode = fly::ModeWords(c.flight.mode);
+  const std::string legend = mode + ": " + c.verdict;
+  EXPECT_EQ(plot.Select(("//svg:text[@class='legend' and .='" + legend + "']").c_str()).size(), 1u)
+      << legend;
+  const std::string table =
+      c.recordedJudgement ? fly::RecordedResultsTable({c.flight}) : fly::ResultsTable({c.flight});
+  const std::string row = table.substr(table.find("| " + mode + " |"));
+  EXPECT_NE(row.substr(0, row.find('\n')).find("| " + std::string(c.verdict) + " |"),
+            std::string::npos)
+      << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flights, LegendTest,
+    testing::Values(
+        LegendCase{"recorded_diverges", true, Judged(Rcs, std::nullopt, 0.0, std::nullopt, 3.0),
+                   "diverges at 3.00 s"},
+        LegendCase{"recorded_keeps_swinging", true,
+                   Judged(RudderOnly, std::nullopt, 0.269, 39.9, std::nullopt),
+                   "keeps swinging, 0.269° peak to peak"},
+        LegendCase{"recorded_settles", true, Judged(Off, std::nullopt, 0.0001, 2.7, std::nullopt),
+                   "settles in 2.70 s"},
+        LegendCase{"diverges", false, Judged(Off, std::nullopt, 0.0, std::nullopt, 1.5),
+                   "diverges at 1.50 s"},
+        LegendCase{"does_not_settle", false,
+                   Judged(Rcs, std::nullopt, 0.0, std::nullopt, std::nullopt), "does not settle"}),
+    [](const testing::TestParamInfo<LegendCase>& info) { return info.param.name; });
+
 struct ThinCase {
   const char* name;
   std::vector<fly::PlotPoint> points;
