@@ -3,7 +3,9 @@
 # twice, a step longer than the flight, file names that cannot be written, two outputs that are
 # one file and a temporary directory that cannot take the scratch directory are refused, with the
 # status 2, before anything is flown and with every file as it was; --compare gives a
-# recording's figures and the status 3 where its verdict differs from the rig's; "-" is standard
+# recording's figures and the status 3 where its verdict differs from the rig's, flies a
+# condition given in place of the recording's, and refuses a recording of no vessel it flies or
+# without the kick; "-" is standard
 # output, a failed write to it fails the run, memory does not grow with the flight's length, an
 # interrupted run leaves no scratch directory and no output file but the old ones behind, and two
 # runs that write one file at once leave it whole.
