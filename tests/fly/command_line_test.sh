@@ -3,7 +3,9 @@
 # twice, a step longer than the flight, file names that cannot be written, two outputs that are
 # one file and a temporary directory that cannot take the scratch directory are refused, with the
 # status 2, before anything is flown and with every file as it was; --compare gives a
-# recording's figures and the status 3 where its verdict differs from the rig's; "-" is standard
+# recording's figures and the status 3 where its verdict differs from the rig's, flies a
+# condition given in place of the recording's, and refuses a recording of no vessel it flies or
+# without the kick; "-" is standard
 # output, a failed write to it fails the run, memory does not grow with the flight's length, an
 # interrupted run leaves no scratch directory and no output file but the old ones behind, and two
 # runs that write one file at once leave it whole.
@@ -50,9 +52,11 @@ refuses() {
   [ ! -s out ] || fail "$*: printed $(head -c 200 out)"
 }
 
-# Help is no refusal.
+# Help is no refusal. It gives no vessel's default as every vessel's: the condition and the
+# time flown are each vessel's own.
 run --help
 [ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help did not print its usage and exit with 0"
+! grep -E "=(37800|570|60)\b" out || fail "--help gives one vessel's default for all"
 # CLI11's own refusals: an unknown option, a missing value, an argument that is no option.
 refuses "The following argument was not expected: --bogus" --bogus
 refuses "--step: 1 required NUMBER" --step
@@ -88,7 +92,7 @@ refuses "--dynamic-pressure: only the real vessels fly through air" --dynamic-pr
 refuses "--airspeed: only the real vessels fly through air" --airspeed 100
 refuses "--airspeed: 0 is out of range: give a number from 1 to 10000" --vessel atlantis --airspeed 0
 refuses "--slip: the model vessel's, not the DeltaGlider's" --vessel deltaglider --slip 0.2
-refuses "--frequency: the model vessel's, not the Atlantis's" --vessel atlantis --frequency 2
+refuses "--frequency: the model vessel's, not Atlantis's" --vessel atlantis --frequency 2
 refuses "--compare: File does not exist: missing.csv" --compare missing.csv
 echo "time,slip" >not-a-recording.csv
 refuses "yawkeep-fly: not-a-recording.csv is no recording" --compare not-a-recording.csv
@@ -117,7 +121,8 @@ done
 run --help --help
 [ $? -eq 0 ] && grep -q "^Usage: " out || fail "--help twice did not print its usage and exit with 0"
 # Recordings of the rig's own, in the recordings' columns and schedule: rudder only at 0.02 s,
-# the slip 0 before the kick, its peak of -2.5° a second after it, then by SHAPE: swings, ±1°
+# the yaw rate kicked by 3°/s in the step from 4 s on (whose row reads 4.02 s), the slip 0
+# before the kick, its peak of -2.5° a second after it, then by SHAPE: swings, ±1°
 # to the end; burst, ±0.5° from 20 s to 21 s after the kick, the first second of the last 20 s,
 # then 0; settles, ±1° to 19.9 s after the kick, then ±0.01°. Each is in a folder of its own,
 # of the DeltaGlider's name, and named for its mode and step.
@@ -133,7 +138,7 @@ recording() {
       else if (shape == "swings" && i > 250) slip = square
       else if (shape == "burst" && i >= 1200 && i < 1250) slip = 0.5 * square
       else if (shape == "settles" && i > 250) slip = i < 1195 ? square : (i % 2 ? 0.01 : -0.01)
-      printf "%.2f,0.02,%.4f,0,%.1f,0,0\n", i * 0.02, slip, (i >= 200 ? 0.1 : 0)
+      printf "%.2f,0.02,%.4f,%d,%.1f,0,0\n", i * 0.02, slip, (i > 200 ? 3 : 0), (i >= 200 ? 0.1 : 0)
     }
   }' >"$1/deltaglider-cruise/rudder-only-step0.02.csv"
 }
@@ -154,8 +159,55 @@ compared() {
     fail "--compare $shape: no swing of $swing: $(cat out)"
 }
 compared swings 3 -2.50 - 2.00
-compared burst 3 -2.50 21.0 1.00
+# A flight that keeps swinging has no settling time, though its slip stays below 0.1° from 21 s.
+compared burst 3 -2.50 - 1.00
 compared settles 0 -2.50 19.9 0.0200
+# The rig flies no vessel of a folder such as orbit/ or ground/ unless it is given one, nor a
+# recording without the kick: it says so and flies nothing, with the status 2.
+mkdir -p orbit unkicked/deltaglider-cruise
+sed '1s/$/,dynp_pa/; 2,$s/$/,30000/' settles/deltaglider-cruise/rudder-only-step0.02.csv \
+  >orbit/rudder-only-step0.02.csv
+refuses "orbit/rudder-only-step0.02.csv: the rig has no vessel for this recording" \
+  --compare orbit/rudder-only-step0.02.csv
+run --compare orbit/rudder-only-step0.02.csv --vessel deltaglider
+[ $? -eq 0 ] && grep -qF "| verdict | settles in 19.9 s |" out ||
+  fail "--compare orbit/... --vessel deltaglider was not flown: $(cat err)"
+awk -F, -v OFS=, 'NR > 1 { $4 = 0 } 1' settles/deltaglider-cruise/rudder-only-step0.02.csv \
+  >unkicked/deltaglider-cruise/rudder-only-step0.02.csv
+refuses "no kick in this recording: its yaw rate does not rise in the first step from 4 s" \
+  --compare unkicked/deltaglider-cruise/rudder-only-step0.02.csv
+# A condition given with --compare is flown through the recording's flight, in place of its
+# rows': the rig's figures are those of its own flight at that condition, and without one those
+# of its flight at the rows' condition, here 20000 Pa and 300 m/s throughout.
+# (rig_figures FILE KIND: the rig's peak, settling time, swing and verdict, from the comparison's
+# rig column, or from the rudder-only row of the table of its flights.)
+rig_figures() {
+  if [ "$2" = compared ]; then
+    awk -F' [|] ' '/^[|] (peak slip|below 0.1|swing over|verdict)/ { sub(/ [|]$/, "", $3); print $3 }' "$1"
+  else
+    awk -F' [|] ' '$1 == "| rudder only" { print $2; print $3; print $4; print $5 }' "$1"
+  fi
+}
+mkdir -p condition/deltaglider-cruise
+sed '1s/$/,dynp_pa,airspeed_mps/; 2,$s/$/,20000,300/' swings/deltaglider-cruise/rudder-only-step0.02.csv \
+  >condition/deltaglider-cruise/rudder-only-step0.02.csv
+for given in "" "--dynamic-pressure 5000" "--dynamic-pressure 5000 --airspeed 150"; do
+  run --compare condition/deltaglider-cruise/rudder-only-step0.02.csv $given
+  mv out compared.txt
+  if [ -z "$given" ]; then
+    grep -qF "at the condition of each row of the recording" compared.txt ||
+      fail "--compare without a condition: $(head -n 2 compared.txt)"
+    run --vessel deltaglider --step 0.02 --dynamic-pressure 20000 --airspeed 300
+  else
+    grep -qF "DeltaGlider at 5000 Pa and" compared.txt ||
+      fail "--compare $given: $(head -n 2 compared.txt)"
+    run --vessel deltaglider --step 0.02 $given
+  fi
+  rig_figures out flown >flown.txt
+  rig_figures compared.txt compared >rig.txt
+  [ "$(wc -l <rig.txt)" -eq 4 ] && cmp -s flown.txt rig.txt ||
+    fail "--compare $given: the rig's figures $(tr '\n' ';' <rig.txt) where its flight gives $(tr '\n' ';' <flown.txt)"
+done
 run --time 1 --step 1
 [ $? -eq 0 ] && grep -q "^| RCS |" out || fail "a step as long as the flight was refused: $(cat err)"
 # A figure has three significant digits however small it is, in both tables.

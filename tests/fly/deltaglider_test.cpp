@@ -1,5 +1,6 @@
 // The DeltaGlider against the figures of its flights in the simulator's own core, the rudder's
 // rate limit, the recordings' schedule and judgement, and the reading of a recording.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -403,7 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{"short_apart", Judged(3.0, 9.66, std::nullopt, 0.0, true),
                       Judged(3.0, 8.1, std::nullopt, 0.0, true), false},
         AgreementCase{"short_unsettled", Judged(3.0, 9.66, std::nullopt, 0.0, true),
-                      Judged(3.0, std::nullopt, std::nullopt, 0.0, true), false}),
+                      Judged(3.0, std::nullopt, std::nullopt, 0.0, true), false},
+        // Cut short before either settles: "does not settle" on both sides is one verdict.
+        AgreementCase{"short_neither_settles", Judged(0.8, std::nullopt, std::nullopt, 0.0, true),
+                      Judged(0.7, std::nullopt, std::nullopt, 0.0, true), true},
+        AgreementCase{"short_diverges_where_it_does_not_settle",
+                      Judged(0.8, std::nullopt, std::nullopt, 0.0, true),
+                      Judged(0.7, std::nullopt, 1.5, 0.0, true), false}),
     [](const testing::TestParamInfo<AgreementCase>& info) { return info.param.name; });
 
 // A small recording of its own in the recordings' columns: the mode is what the module drove
@@ -448,8 +455,8 @@ TEST_F(RecordingFileTest, TellsTheModeStepAndFigures) {
   }
 }
 
-// The recording's own columns after the seven, and the line ends of a file written on Windows,
-// read as the seven alone with line feeds.
+// The recording's own columns after the seven, the line ends of a file written on Windows and a
+// UTF-8 byte-order mark before the header, read as the seven alone with line feeds.
 TEST_F(RecordingFileTest, ReadsColumnsBeyondTheSevenAndWindowsLineEnds) {
   Write("-0.5,0,0.2,0,0.3");
   fly::Recording plain;
@@ -462,7 +469,8 @@ TEST_F(RecordingFileTest, ReadsColumnsBeyondTheSevenAndWindowsLineEnds) {
     extended += line + (header ? ",dynp_pa,airspeed_mps\n" : ",33000,570\n");
     windows += line + "\r\n";
   }
-  for (const std::string& text : {extended, windows}) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string& text : {extended, windows, mark + extended, mark + windows}) {
     std::ofstream("recording.csv") << text;
     fly::Recording recording;
     ASSERT_EQ(fly::ReadRecording("recording.csv", recording), "") << text.substr(0, 100);
@@ -595,27 +603,30 @@ TEST_F(RecordingFileTest, FliesTheConditionOfEachRow) {
 }
 
 // The file name gives the mode, where the levels cannot tell it (Atlantis's RCS is none's), and
-// the folder the vessel.
+// the folder the vessel: none where the rig flies no vessel of that folder's flights.
 TEST_F(RecordingFileTest, TellsTheModeByItsNameAndTheVesselByItsFolder) {
   struct Named {
     const char* path;
     std::optional<DamperMode> mode;
-    const char* vessel;
+    const fly::Airframe* vessel;
   };
+  const fly::Airframe* glider = &fly::DeltaGlider();
+  const fly::Airframe* atlantis = &fly::Atlantis();
   for (const Named& named :
-       {Named{"none-step0.02.csv", Unset, "DeltaGlider"},
-        Named{"off-step0.02.csv", Off, "DeltaGlider"},
-        Named{"deltaglider-cruise/rcs-step0.05.csv", Rcs, "DeltaGlider"},
-        Named{"deltaglider-slow/DG-S-slow130mps-rudder-only-step0.02.csv", RudderOnly,
-              "DeltaGlider"},
+       {Named{"deltaglider-cruise/none-step0.02.csv", Unset, glider},
+        Named{"deltaglider-cruise/off-step0.02.csv", Off, glider},
+        Named{"deltaglider-cruise/rcs-step0.05.csv", Rcs, glider},
+        Named{"deltaglider-slow/DG-S-slow130mps-rudder-only-step0.02.csv", RudderOnly, glider},
         Named{"atlantis-glide/Atlantis-approach-rudder-and-rcs-step0.1.csv", RudderAndRcs,
-              "Atlantis"},
-        Named{"atlantis-glide/Atlantis-approach-rcs-step0.1.csv", Rcs, "Atlantis"},
-        Named{"x/horcs-step0.1.csv", std::nullopt, "DeltaGlider"},
-        Named{"recording.csv", std::nullopt, "DeltaGlider"}}) {
+              atlantis},
+        Named{"atlantis-glide/Atlantis-approach-rcs-step0.1.csv", Rcs, atlantis},
+        Named{"orbit/ShuttleA-orbit-rcs-step0.02.csv", Rcs, nullptr},
+        Named{"ground/DG-S-ground-rcs-step0.02.csv", Rcs, nullptr},
+        Named{"x/horcs-step0.1.csv", std::nullopt, nullptr},
+        Named{"recording.csv", std::nullopt, nullptr}}) {
     SCOPED_TRACE(named.path);
     EXPECT_EQ(fly::ModeOfFileName(named.path), named.mode);
-    EXPECT_STREQ(fly::VesselOfFolder(named.path).name, named.vessel);
+    EXPECT_EQ(fly::VesselOfFolder(named.path), named.vessel);
   }
   // Rows in which the module drove nothing, named for RCS.
   std::filesystem::create_directory("atlantis-glide");
@@ -625,6 +636,123 @@ TEST_F(RecordingFileTest, TellsTheModeByItsNameAndTheVesselByItsFolder) {
   ASSERT_EQ(fly::ReadRecording("atlantis-glide/Atlantis-approach-rcs-step0.5.csv", recording), "");
   EXPECT_EQ(recording.mode, Rcs);
   EXPECT_EQ(recording.airframe, &fly::Atlantis());
+  // The vessel given flies in place of the folder's.
+  ASSERT_EQ(fly::ReadRecording("atlantis-glide/Atlantis-approach-rcs-step0.5.csv", recording,
+                               &fly::DeltaGlider()),
+            "");
+  EXPECT_EQ(recording.airframe, &fly::DeltaGlider());
+}
+
+// Outside the vessels' folders, a recording of the seven columns alone is one of the first
+// flights, the DeltaGlider's cruise; one with more columns names no vessel, and the rig flies
+// it only as the vessel given.
+TEST_F(RecordingFileTest, NamesTheGliderForTheSevenColumnsAlone) {
+  Write("-0.5,3,0,0,0");
+  fly::Recording recording;
+  ASSERT_EQ(fly::ReadRecording("recording.csv", recording), "");
+  EXPECT_EQ(recording.airframe, &fly::DeltaGlider());
+
+  std::ifstream in("recording.csv");
+  std::string line;
+  std::string extended;
+  for (bool header = true; std::getline(in, line); header = false) {
+    extended += line + (header ? ",dynp_pa,groundspeed_mps\n" : ",33000,570\n");
+  }
+  std::ofstream("recording.csv") << extended;
+  ASSERT_EQ(fly::ReadRecording("recording.csv", recording), "");
+  EXPECT_EQ(recording.airframe, nullptr);
+  EXPECT_NE(fly::UnflownProblem(recording).find("the rig has no vessel for this recording"),
+            std::string::npos)
+      << fly::UnflownProblem(recording);
+  ASSERT_EQ(fly::ReadRecording("recording.csv", recording, &fly::Atlantis()), "");
+  EXPECT_EQ(recording.airframe, &fly::Atlantis());
+  // Its own airspeed where the recording has none: Atlantis's.
+  EXPECT_EQ(recording.conditions.At(5.0, 0.5).airspeed, fly::Atlantis().condition.airspeed);
+}
+
+// Rows in steps of h from 0 to the last, the slip in degrees and the yaw rate in deg/s of each
+// row's time: a recording in the recordings' columns, its mode none.
+std::string Rows(double h, double last, double (*slip)(double), double (*yawRate)(double)) {
+  std::string text = kSeven;
+  for (long i = 1; i * h <= last + h / 4; ++i) {
+    text += fmt::format("{:.4f},{},{},{},0,0,0\n", i * h, h, slip(i * h), yawRate(i * h));
+  }
+  return text;
+}
+
+// The kick of 3°/s, in the step from 4 s on, which the row at its end shows.
+double KickedAt002(double t) { return t > 4.01 ? 3.0 : 0.0; }
+double KickedAt03(double t) { return t > 4.3 ? 3.0 : 0.0; }
+double KickedAStepLate(double t) { return t > 4.03 ? 3.0 : 0.0; }
+double Unkicked(double) { return 0.01; }
+double RisesALittle(double t) { return t > 4.01 ? 0.05 : 0.0; }
+double NoSlip(double) { return 0.0; }
+double Swinging(double t) { return std::sin(4.0 * t); }
+
+struct KickCase {
+  const char* name;
+  std::string text;
+  const char* problem;  // of reading it, after "recording.csv"; "" where it is read
+  bool kicked;
+};
+
+class KickTest : public testing::TestWithParam<KickCase> {
+ protected:
+  const hostsim::ScratchDirectory scratch_;
+};
+
+// A recording cut off at the kick, before the row of the kick's step, is refused: it has
+// nothing after the kick to judge. One that goes on is kicked when its yaw rate rises by the
+// kick in that row, and flown only then.
+TEST_P(KickTest, TellsTheKickAndRefusesAFlightCutOffAtIt) {
+  std::ofstream("recording.csv") << GetParam().text;
+  fly::Recording recording;
+  const std::string problem = fly::ReadRecording("recording.csv", recording);
+  if (*GetParam().problem) {
+    EXPECT_EQ(problem, std::string("recording.csv") + GetParam().problem);
+    return;
+  }
+  ASSERT_EQ(problem, "");
+  EXPECT_EQ(recording.kicked, GetParam().kicked);
+  EXPECT_EQ(fly::UnflownProblem(recording).empty(), GetParam().kicked)
+      << fly::UnflownProblem(recording);
+}
+
+constexpr const char* kEndsBeforeTheKick = ": the recording ends before the kick at 4 s";
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, KickTest,
+    testing::Values(
+        KickCase{"cut_a_step_before_the_kick", Rows(0.02, 3.98, NoSlip, KickedAt002),
+                 kEndsBeforeTheKick, false},
+        KickCase{"cut_at_the_kick", Rows(0.02, 4.0, Swinging, KickedAt002), kEndsBeforeTheKick,
+                 false},
+        KickCase{"cut_after_the_kicks_step", Rows(0.02, 4.02, Swinging, KickedAt002), "", true},
+        KickCase{"kicked", Rows(0.02, 44.0, Swinging, KickedAt002), "", true},
+        KickCase{"kicked_a_step_late", Rows(0.02, 44.0, Swinging, KickedAStepLate), "", false},
+        KickCase{"never_kicked", Rows(0.02, 44.0, NoSlip, Unkicked), "", false},
+        KickCase{"a_rise_short_of_a_kick", Rows(0.02, 44.0, NoSlip, RisesALittle), "", false},
+        // At 0.3 s the step from 4 s on starts at 4.2 s and ends at 4.5 s.
+        KickCase{"long_steps_cut_at_the_kick", Rows(0.3, 4.2, Swinging, KickedAt03),
+                 kEndsBeforeTheKick, false},
+        KickCase{"long_steps_kicked", Rows(0.3, 44.1, Swinging, KickedAt03), "", true}),
+    [](const testing::TestParamInfo<KickCase>& info) { return info.param.name; });
+
+// The row at the kick's time, what the module read as the kick came, is the judgement's first:
+// it holds the peak here, or is the first of the rows inside the band.
+TEST_F(RecordingFileTest, JudgesFromTheRowOfTheKicksTime) {
+  const auto judged = [](double (*slip)(double)) {
+    std::ofstream("recording.csv") << Rows(0.02, 44.0, slip, KickedAt002);
+    fly::Recording recording;
+    EXPECT_EQ(fly::ReadRecording("recording.csv", recording), "");
+    return recording.judgement;
+  };
+  const fly::RecordedJudgement peak = judged([](double t) {
+    return std::fabs(t - 4.0) < 0.005 ? -3.0 : t > 4.0 ? 1.0 : 0.0;
+  });
+  EXPECT_DOUBLE_EQ(peak.peakSlip, -3.0 * kDegree);
+  const fly::RecordedJudgement inside = judged([](double t) { return t < 3.99 ? 0.5 : 0.05; });
+  EXPECT_EQ(inside.settleTime, 0.0);
 }
 
 TEST(ComparisonTableTest, PutsTheFiguresSideBySide) {
@@ -634,8 +762,8 @@ TEST(ComparisonTableTest, PutsTheFiguresSideBySide) {
   rig.recorded = {-0.811 * kDegree, 0.468 * kDegree, std::nullopt};
   const std::string table = fly::ComparisonTable(recording, rig);
   EXPECT_NE(table.find("| peak slip (°) | -0.454 | -0.811 |\n"), std::string::npos) << table;
-  EXPECT_NE(table.find("| below 0.1° for good after the kick (s) | 39.6 | - |\n"),
-            std::string::npos)
+  // A flight that keeps swinging has no settling time, whenever its slip last left 0.1°.
+  EXPECT_NE(table.find("| below 0.1° for good after the kick (s) | - | - |\n"), std::string::npos)
       << table;
   EXPECT_NE(table.find("| verdict | keeps swinging, 0.285° peak to peak | keeps swinging, "
                        "0.468° peak to peak |\n"),

@@ -130,6 +130,132 @@ TEST(SlipPlotTest, HasALegendAndAxesWithUnits) {
   EXPECT_TRUE(has("slip angle (rad)"));
 }
 
+// A recorded-schedule flight of the DeltaGlider whose slip swings ±1° from 1 s after the kick.
+struct SwingingPlot {
+  fly::FlightSettings settings = fly::AirframeFlight(fly::DeltaGlider());
+  fly::SlipCurves curves{settings.flightTime};
+  SwingingPlot() {
+    for (DamperMode mode : fly::FlownModes()) {
+      for (int i = 0; i < 400; ++i) {
+        const double slip = i < 10 ? 0.0 : (i % 20 < 10 ? 1.0 : -1.0) * M_PI / 180.0;
+        curves.Take(mode, {i * 0.1, slip, {}, 0.0});
+      }
+    }
+  }
+};
+
+// A flight judged as the recordings are is drawn in degrees, as its title, band and tables
+// give it: its ±1° swing reaches the tick of 1.0 and no further.
+TEST(SlipPlotTest, DrawsRecordedFlightsInDegrees) {
+  const SwingingPlot flown;
+  std::vector<FlightResult> flights;
+  for (DamperMode mode : fly::FlownModes()) {
+    flights.push_back(FlightResult{mode, std::nullopt});
+  }
+  const Plot plot(fly::SlipPlotSvg(flights, flown.curves, flown.settings));
+  ASSERT_TRUE(plot.WellFormed());
+  ASSERT_EQ(plot.Select("//svg:text[.='slip angle (°)']").size(), 1u);
+  const std::vector<xmlNodePtr> tick =
+      plot.Select("//svg:line[@class='grid'][following-sibling::svg:text[1][.='1.0']]");
+  ASSERT_EQ(tick.size(), 1u);
+  const double tickY = std::stod(Attribute(tick[0], "y1"));
+  for (xmlNodePtr curve : plot.Select("//svg:polyline[@class='curve']")) {
+    const std::vector<fly::PlotPoint> points = Points(Attribute(curve, "points"));
+    const auto top = std::min_element(
+        points.begin(), points.end(),
+        [](const fly::PlotPoint& a, const fly::PlotPoint& b) { return a.y < b.y; });
+    ASSERT_NE(top, points.end());
+    EXPECT_NEAR(top->y, tickY, 0.06) << Attribute(curve, "data-mode");
+  }
+  // The band of ±0.1° lies a tenth of the way from zero to that tick.
+  const std::vector<xmlNodePtr> band = plot.Select("//svg:line[@class='band']");
+  const std::vector<xmlNodePtr> zero = plot.Select("//svg:line[@class='zero']");
+  ASSERT_EQ(band.size(), 2u);
+  ASSERT_EQ(zero.size(), 1u);
+  const double zeroY = std::stod(Attribute(zero[0], "y1"));
+  EXPECT_NEAR(zeroY - std::stod(Attribute(band[1], "y1")), (zeroY - tickY) / 10, 0.06);
+}
+
+// Each mode's curve differs from every other's in its width or its dashes, not in its colour
+// alone, and the wider ones are drawn first: where two modes fly alike, as rudder only and
+// rudder and RCS do at 6×, each stays in sight. The legend draws each as its curve.
+TEST(SlipPlotTest, KeepsEveryCurveInSight) {
+  const Plot plot(DefaultPlot());
+  const std::vector<xmlNodePtr> curves = plot.Select("//svg:polyline[@class='curve']");
+  ASSERT_EQ(curves.size(), fly::FlownModes().size());
+  std::set<std::pair<std::string, std::string>> strokes;
+  double previousWidth = INFINITY;
+  for (xmlNodePtr curve : curves) {
+    const std::string width = Attribute(curve, "stroke-width");
+    const std::string dashes = Attribute(curve, "stroke-dasharray");
+    ASSERT_FALSE(width.empty()) << Attribute(curve, "data-mode");
+    strokes.insert({width, dashes});
+    EXPECT_LE(std::stod(width), previousWidth) << Attribute(curve, "data-mode");
+    previousWidth = std::stod(width);
+    const std::string legendLine = "//svg:line[@stroke='" + Attribute(curve, "stroke") +
+                                   "' and @stroke-width='" + width + "'" +
+                                   (dashes.empty() ? " and not(@stroke-dasharray)"
+                                                   : " and @stroke-dasharray='" + dashes + "'") +
+                                   "][following-sibling::svg:text[1][@class='legend']]";
+    EXPECT_EQ(plot.Select(legendLine.c_str()).size(), 1u) << Attribute(curve, "data-mode");
+  }
+  EXPECT_EQ(strokes.size(), curves.size());
+}
+
+struct LegendCase {
+  const char* name;
+  bool recordedJudgement;
+  FlightResult flight;
+  const char* verdict;  // as the legend and the table both give it
+};
+
+FlightResult Judged(DamperMode mode, std::optional<double> settleTime, double swing,
+                    std::optional<double> recordedSettle, std::optional<double> diverged) {
+  FlightResult flight{mode, settleTime};
+  flight.recorded.swing = swing * M_PI / 180.0;
+  flight.recorded.settleTime = recordedSettle;
+  flight.recorded.divergedAt = diverged;
+  return flight;
+}
+
+class LegendTest : public testing::TestWithParam<LegendCase> {};
+
+// The legend gives each flight the verdict that the table beside it gives.
+TEST_P(LegendTest, GivesTheTablesVerdict) {
+  const LegendCase& c = GetParam();
+  fly::FlightSettings settings =
+      c.recordedJudgement ? fly::AirframeFlight(fly::DeltaGlider()) : fly::FlightSettings{};
+  fly::SlipCurves curves(settings.flightTime);
+  curves.Take(c.flight.mode, {0.0, 0.01, {}, 0.0});
+  const Plot plot(fly::SlipPlotSvg({c.flight}, curves, settings));
+  const std::string mode = fly::ModeWords(c.flight.mode);
+  const std::string legend = mode + ": " + c.verdict;
+  EXPECT_EQ(plot.Select(("//svg:text[@class='legend' and .='" + legend + "']").c_str()).size(), 1u)
+      << legend;
+  const std::string table =
+      c.recordedJudgement ? fly::RecordedResultsTable({c.flight}) : fly::ResultsTable({c.flight});
+  const std::string row = table.substr(table.find("| " + mode + " |"));
+  EXPECT_NE(row.substr(0, row.find('\n')).find("| " + std::string(c.verdict) + " |"),
+            std::string::npos)
+      << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flights, LegendTest,
+    testing::Values(
+        LegendCase{"recorded_diverges", true, Judged(Rcs, std::nullopt, 0.0, std::nullopt, 3.0),
+                   "diverges at 3.00 s"},
+        LegendCase{"recorded_keeps_swinging", true,
+                   Judged(RudderOnly, std::nullopt, 0.269, 39.9, std::nullopt),
+                   "keeps swinging, 0.269° peak to peak"},
+        LegendCase{"recorded_settles", true, Judged(Off, std::nullopt, 0.0001, 2.7, std::nullopt),
+                   "settles in 2.70 s"},
+        LegendCase{"diverges", false, Judged(Off, std::nullopt, 0.0, std::nullopt, 1.5),
+                   "diverges at 1.50 s"},
+        LegendCase{"does_not_settle", false,
+                   Judged(Rcs, std::nullopt, 0.0, std::nullopt, std::nullopt), "does not settle"}),
+    [](const testing::TestParamInfo<LegendCase>& info) { return info.param.name; });
+
 struct ThinCase {
   const char* name;
   std::vector<fly::PlotPoint> points;
@@ -197,6 +323,11 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// A figure of the CSV, read back: within half a unit of its tenth significant digit.
+void ExpectReadsBack(const std::string& field, double value) {
+  EXPECT_NEAR(std::stod(field), value, 5e-10 * std::fabs(value)) << field;
+}
+
 TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
   const hostsim::ScratchDirectory scratch;
   {
@@ -220,16 +351,47 @@ TEST(SamplesCsvTest, OneRowPerStepThatReadsBackAsTheSample) {
       }
       ASSERT_EQ(fields.size(), 7u) << line;
       ASSERT_EQ(fields[0], fly::ModeWords(mode));
-      ASSERT_EQ(std::stod(fields[1]), sample.time);
-      ASSERT_EQ(std::stod(fields[2]), sample.slip);
-      ASSERT_EQ(std::stod(fields[3]), sample.levels.group5);
-      ASSERT_EQ(std::stod(fields[4]), sample.levels.group6);
-      ASSERT_EQ(std::stod(fields[5]), sample.levels.rudder);
-      ASSERT_EQ(std::stod(fields[6]), sample.rudder);
+      ExpectReadsBack(fields[1], sample.time);
+      ExpectReadsBack(fields[2], sample.slip);
+      ExpectReadsBack(fields[3], sample.levels.group5);
+      ExpectReadsBack(fields[4], sample.levels.group6);
+      ExpectReadsBack(fields[5], sample.levels.rudder);
+      ExpectReadsBack(fields[6], sample.rudder);
+      if (HasFailure()) {
+        return;
+      }
     }
   }
   EXPECT_FALSE(std::getline(in, line));
 }
+
+struct CsvNumberCase {
+  const char* name;
+  double value;
+  const char* text;
+};
+
+class CsvNumberTest : public testing::TestWithParam<CsvNumberCase> {};
+
+// Ten significant digits: no noise of the binary fraction, no sign on zero, an exponent where
+// the value needs one.
+TEST_P(CsvNumberTest, WritesTenDigitsAndNoSignedZero) {
+  EXPECT_EQ(fly::CsvNumber(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CsvNumberTest,
+                         testing::Values(CsvNumberCase{"sum_of_steps", 24 * (1.0 / 60), "0.4"},
+                                         CsvNumberCase{"binary_noise", 0.40000000000000036, "0.4"},
+                                         CsvNumberCase{"negative_zero", -0.0, "0"},
+                                         CsvNumberCase{"zero", 0.0, "0"},
+                                         CsvNumberCase{"a_step", 1.0 / 60, "0.01666666667"},
+                                         CsvNumberCase{"negative", -0.25, "-0.25"},
+                                         CsvNumberCase{"tiny", 1e-300, "1e-300"},
+                                         CsvNumberCase{"tiny_negative", -2.5e-300, "-2.5e-300"},
+                                         CsvNumberCase{"large", 3600.0, "3600"}),
+                         [](const testing::TestParamInfo<CsvNumberCase>& info) {
+                           return info.param.name;
+                         });
 
 struct WriteCase {
   const char* name;
@@ -318,12 +480,13 @@ TEST(TablesTest, RecordedFlightsGiveTheRecordingsVerdict) {
       table.find("| RCS | -0.780 | 3.40 | 0.000100 | settles in 3.40 s | 1.50 | 0.250 | 0.125 |"),
       std::string::npos)
       << table;
-  EXPECT_NE(table.find("| rudder only | -0.454 | 39.6 | 0.285 | keeps swinging, 0.285° peak to "
+  // A flight that keeps swinging has no settling time, one that settles outside 0.1° none
+  // either.
+  EXPECT_NE(table.find("| rudder only | -0.454 | - | 0.285 | keeps swinging, 0.285° peak to "
                        "peak |"),
             std::string::npos)
       << table;
-  EXPECT_NE(table.find("| off | -1.00 | does not settle | 0.0100 | settles outside 0.1° |"),
-            std::string::npos)
+  EXPECT_NE(table.find("| off | -1.00 | - | 0.0100 | settles outside 0.1° |"), std::string::npos)
       << table;
   const std::string sweep = fly::SweepTable({{0.1, {settles, swings}}}, true);
   EXPECT_NE(sweep.find("| 0.100 | 10.0 | settles in 3.40 s | keeps swinging, 0.285° peak to "

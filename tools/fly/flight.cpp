@@ -271,8 +271,14 @@ RecordedJudgement RecordedWatch::Judgement() const {
 bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
                    double slipRange) {
   if (recording.bySettlingAlone || rig.bySettlingAlone) {
-    return recording.settleTime && rig.settleTime && !rig.divergedAt &&
-           std::fabs(*recording.settleTime - *rig.settleTime) <= kSettlingAgreement;
+    if (rig.divergedAt) {
+      return false;
+    }
+    // Neither settles: the same verdict.
+    if (!recording.settleTime || !rig.settleTime) {
+      return !recording.settleTime && !rig.settleTime;
+    }
+    return std::fabs(*recording.settleTime - *rig.settleTime) <= kSettlingAgreement;
   }
   if (rig.divergedAt) {
     return recording.KeepsSwinging() && recording.windowSlip > slipRange;

@@ -71,13 +71,14 @@ constexpr const char* kModelOptions[] = {"--frequency", "--damping", "--thruster
 
 // The ranges keep every flight finite and its integration stable: the substep shrinks with the
 // natural frequency, and damping ratios up to 10 stay far inside what it can follow.
-void AddNumber(CLI::App& app, const std::string& name, double& value, fly::Bounds bounds,
-               const std::string& description) {
+CLI::Option* AddNumber(CLI::App& app, const std::string& name, double& value, fly::Bounds bounds,
+                       const std::string& description) {
   const CLI::Validator inBounds(
       [bounds](std::string& text) { return fly::NumberProblem(text, bounds); },
       fmt::format("from {} to {}", fly::Plain(bounds.lowest), fly::Plain(bounds.highest)));
-  app.add_option_function<std::string>(
-         name, [&value](const std::string& text) { value = *fly::ReadNumber(text); }, description)
+  return app
+      .add_option_function<std::string>(
+          name, [&value](const std::string& text) { value = *fly::ReadNumber(text); }, description)
       ->check(inBounds)
       ->type_name("NUMBER")
       ->default_str(fly::Plain(value));
@@ -163,8 +164,8 @@ void ChooseVessel(const CLI::App& app, VesselChoice& choice, fly::FlightSettings
   }
   for (const char* option : kModelOptions) {
     if (app.count(option) > 0) {
-      throw CLI::ValidationError(option,
-                                 fmt::format("the model vessel's, not the {}'s", airframe->name));
+      throw CLI::ValidationError(
+          option, fmt::format("the model vessel's, not {}", fly::Possessive(*airframe)));
     }
   }
   if (!outputs.compare.empty()) {
@@ -200,7 +201,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "flight whose slip leaves that range, or that would need more of the host's "
                  "integration than its first two levels, ends as \"diverges\"; the model "
                  "vessel's holds within 90 deg. With --compare, the vessel instead of the one "
-                 "the recording's folder gives")
+                 "the recording names")
       ->check(CLI::IsMember({"model", "deltaglider", "atlantis"}))
       ->default_str("model");
   app.add_option("--flight", choice.flight,
@@ -216,12 +217,14 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
             "a real vessel's dynamic pressure, Pa: by default the average of the flight it is "
             "fitted to, 37800 for the DeltaGlider's cruise at 570 m/s and 14.7 km, 30700 for "
             "Atlantis's glide; at 0, in space, only the thrusters and the vessel's inertia act. "
-            "With --compare, flown in place of the recording's");
+            "With --compare, flown in place of the recording's")
+      ->default_str("");  // each vessel's, as told
   AddNumber(app, "--airspeed", choice.condition.airspeed, {1.0, 10000.0},
             "a real vessel's speed through the air, m/s, which makes the damping of its "
             "rotation stronger at low speed than the dynamic pressure alone: by default 570 for "
             "the DeltaGlider, 262 for Atlantis. With --compare, flown in place of the "
-            "recording's");
+            "recording's")
+      ->default_str("");
   AddNumber(app, "--rudder-delay", settings.rudderDelay, {0.0, 10.0},
             "the rudder's delay, s: it moves toward the level set on it by at most the step's "
             "length over this each step, as the host moves it; 0 moves it at once");
@@ -235,7 +238,9 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
   AddNumber(app, "--slip", settings.initialSlip, {-1.0, 1.0},
             "the model vessel's initial slip once the mode is selected, rad");
   AddNumber(app, "--time", settings.flightTime, {1.0, 3600.0},
-            "time flown after the initial slip or the kick, s; the DeltaGlider's default is 40");
+            "time flown after the initial slip or the kick, s: by default 60 for the model "
+            "vessel, 40 for the DeltaGlider and Atlantis")
+      ->default_str("");
   AddNumber(app, "--step", settings.stepLength, {1e-4, fly::kLongestStep},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
             "ten-fold time acceleration; less than 10, where the host's integration goes beyond "
@@ -249,9 +254,12 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
           "write every step's slip and levels to this file, - for standard output");
   app.add_option("--compare", outputs.compare,
                  "fly the vessel of this recording of the simulator's core (Atlantis in a folder "
-                 "atlantis-glide, else the DeltaGlider) in the mode of its file name, its steps, "
-                 "its schedule and the condition of each of its rows, and print its figures "
-                 "beside the recording's; exits with 3 when the verdicts differ")
+                 "atlantis-glide, the DeltaGlider in deltaglider-cruise or deltaglider-slow or "
+                 "for a recording of the seven columns alone) in the mode of its file name, its "
+                 "steps, its schedule and the condition of each of its rows, and print its "
+                 "figures beside the recording's; exits with 3 when the verdicts differ, and "
+                 "with 2, flying nothing, for a recording that is no flight, one of a vessel "
+                 "the rig cannot tell (give --vessel) or one without the kick at 4 s")
       ->check(CLI::ExistingFile)
       ->type_name("RECORDING.csv");
   // Once the line is read, before what its options make of each other: a repeat first, and a
@@ -409,10 +417,17 @@ bool WriteReport(std::FILE* report, const std::string& text) {
 // verdicts agree.
 int Compare(const CLI::App& app, const std::string& path, const fly::FlightSettings& flight,
             VesselChoice choice) {
+  // The vessel given on the command line, else the one the recording names.
   fly::Recording recording;
-  const std::string problem = fly::ReadRecording(path, recording);
+  const std::string problem =
+      fly::ReadRecording(path, recording, app.count("--vessel") > 0 ? flight.airframe : nullptr);
   if (!problem.empty()) {
     std::fprintf(stderr, "yawkeep-fly: %s\n", problem.c_str());
+    return kRefused;
+  }
+  const std::string unflown = fly::UnflownProblem(recording);
+  if (!unflown.empty()) {
+    std::fprintf(stderr, "yawkeep-fly: %s: %s\n", path.c_str(), unflown.c_str());
     return kRefused;
   }
   std::optional<hostsim::ScratchDirectory> scratch;
@@ -422,10 +437,8 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
   }
   CleanUpOnSignal();
   RemoveScratchOnSignal(*scratch);
-  // The recording's folder names its vessel unless the command line did, and its rows the
-  // condition.
-  const fly::Airframe& airframe =
-      app.count("--vessel") > 0 ? *flight.airframe : *recording.airframe;
+  // Its rows give the condition unless the command line did.
+  const fly::Airframe& airframe = *recording.airframe;
   const bool conditionGiven = ConditionGiven(app);
   choice.condition = ConditionFor(app, choice, airframe);
   fly::FlightSettings vessel = fly::AirframeFlight(airframe, choice.condition);

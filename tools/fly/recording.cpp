@@ -38,7 +38,8 @@ constexpr double kTimeTolerance = 0.01;
 struct Row {
   double simt;
   double simdt;
-  double slip;  // rad
+  double slip;     // rad
+  double yawRate;  // rad/s
   double rudder;
   double group5;
   double group6;
@@ -145,8 +146,9 @@ std::optional<Row> ReadRow(const std::string& line, const Columns& columns) {
   const auto optional = [&](const std::optional<std::size_t>& at) {
     return at ? std::optional<double>(fields[*at]) : std::nullopt;
   };
-  return Row{column(0), column(1), column(2) * M_PI / 180.0,          column(4),
-             column(5), column(6), optional(columns.dynamicPressure), optional(columns.airspeed)};
+  return Row{
+      column(0), column(1), column(2) * M_PI / 180.0,          column(3) * M_PI / 180.0,  column(4),
+      column(5), column(6), optional(columns.dynamicPressure), optional(columns.airspeed)};
 }
 
 // What is wrong with the time of a row after the one before, else nothing: the host's time grows
@@ -189,19 +191,39 @@ DamperMode DrivenMode(bool thrusters, bool rudder) {
   return rudder ? RudderOnly : Off;
 }
 
-// A settling time of the recording or the rig, in s; "-" where the slip never stays below the
-// band.
-std::string SettleFigure(const std::optional<double>& settleTime) {
-  return settleTime ? Number(*settleTime) : "-";
-}
-
 // The condition of the recording's rows; the DeltaGlider's cruise, or the vessel's own, where
 // they have none.
-ConditionSchedule RowsCondition(const Airframe& airframe, std::vector<TimedCondition> rows) {
+ConditionSchedule RowsCondition(const Airframe* airframe, std::vector<TimedCondition> rows) {
   if (!rows.empty()) {
     return ConditionSchedule(std::move(rows));
   }
-  return &airframe == &DeltaGlider() ? RecordedCruise() : ConditionSchedule(airframe.condition);
+  if (!airframe) {
+    return ConditionSchedule();
+  }
+  return airframe == &DeltaGlider() ? RecordedCruise() : ConditionSchedule(airframe->condition);
+}
+
+// The row of the kick's step: the first whose step starts at or after kKickTime (a row's time is
+// its step's end); none in a flight that ends before it.
+const Row* KickRow(const std::vector<Row>& rows) {
+  const auto kick = std::find_if(rows.begin(), rows.end(), [](const Row& row) {
+    return row.simt - row.simdt >= kKickTime - kTimeTolerance * row.simdt;
+  });
+  return kick != rows.end() ? &*kick : nullptr;
+}
+
+// Whether the yaw rate rises by the kick in its step. A first row has nothing to rise from.
+bool Kicked(const std::vector<Row>& rows, const Row& kick) {
+  return &kick != &rows.front() && kick.yawRate - (&kick - 1)->yawRate >= kLeastKickRise;
+}
+
+// A UTF-8 byte-order mark, which some editors and spreadsheets put before a file's first line.
+constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+void DropByteOrderMark(std::string& line) {
+  if (line.rfind(kByteOrderMark, 0) == 0) {
+    line.erase(0, std::size(kByteOrderMark) - 1);
+  }
 }
 
 }  // namespace
@@ -227,12 +249,20 @@ std::optional<DamperMode> ModeOfFileName(const std::string& path) {
   return std::nullopt;
 }
 
-const Airframe& VesselOfFolder(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
-  return folder.filename() == "atlantis-glide" ? Atlantis() : DeltaGlider();
+const Airframe* VesselOfFolder(const std::string& path) {
+  const std::string folder = std::filesystem::absolute(path).parent_path().filename().string();
+  if (folder == "atlantis-glide") {
+    return &Atlantis();
+  }
+  return folder == "deltaglider-cruise" || folder == "deltaglider-slow" ? &DeltaGlider() : nullptr;
 }
 
-std::string ReadRecording(const std::string& path, Recording& recording) {
+const Airframe* VesselOfRecording(const std::string& path, bool sevenColumnsAlone) {
+  const Airframe* vessel = VesselOfFolder(path);
+  return vessel || !sevenColumnsAlone ? vessel : &DeltaGlider();
+}
+
+std::string ReadRecording(const std::string& path, Recording& recording, const Airframe* vessel) {
   std::ifstream in(path);
   if (!in) {
     return fmt::format("cannot read the recording {}", path);
@@ -242,6 +272,7 @@ std::string ReadRecording(const std::string& path, Recording& recording) {
   if (read == LineRead::kTooLong) {
     return TooLongProblem(path, 1);
   }
+  DropByteOrderMark(line);
   std::optional<Columns> columns;
   if (read == LineRead::kEnd || !(columns = ReadHeader(line))) {
     return fmt::format("{} is no recording: its first line does not begin with {}", path, kHeader);
@@ -275,12 +306,14 @@ std::string ReadRecording(const std::string& path, Recording& recording) {
   if (in.bad()) {
     return fmt::format("cannot read the recording {}", path);
   }
-  if (rows.empty() || !(rows.front().simdt > 0.0) ||
-      rows.back().simt + rows.back().simdt <= kKickTime + rows.front().simdt) {
+  const Row* kick = rows.empty() || !(rows.front().simdt > 0.0) ? nullptr : KickRow(rows);
+  if (!kick) {
     return fmt::format("{}: the recording ends before the kick at {} s", path, Plain(kKickTime));
   }
 
-  const Airframe& airframe = VesselOfFolder(path);
+  const Airframe* named = VesselOfRecording(path, columns->count == kColumns);
+  // Where a recording has no airspeed, its own vessel's is the one it flew.
+  const Airframe* airframe = named ? named : vessel;
   const double h = rows.front().simdt;
   const double end = rows.back().simt + h;
   bool thrusters = false;
@@ -297,16 +330,34 @@ std::string ReadRecording(const std::string& path, Recording& recording) {
     }
     if (row.dynamicPressure) {
       conditions.push_back(
-          {row.simt, {*row.dynamicPressure, row.airspeed.value_or(airframe.condition.airspeed)}});
+          {row.simt,
+           {*row.dynamicPressure,
+            row.airspeed.value_or(airframe ? airframe->condition.airspeed : 0.0)}});
     }
   }
   recording = Recording{ModeOfFileName(path).value_or(DrivenMode(thrusters, rudder)),
-                        &airframe,
+                        vessel ? vessel : named,
+                        Kicked(rows, *kick),
                         h,
                         end - kKickTime,
                         static_cast<long>(rows.size()),
                         watch.Judgement(),
                         RowsCondition(airframe, std::move(conditions))};
+  return "";
+}
+
+std::string UnflownProblem(const Recording& recording) {
+  if (!recording.airframe) {
+    return "the rig has no vessel for this recording, which is not in a folder deltaglider-cruise, "
+           "deltaglider-slow or atlantis-glide: give --vessel deltaglider or --vessel atlantis to "
+           "fly it as one of those";
+  }
+  if (!recording.kicked) {
+    return fmt::format(
+        "no kick in this recording: its yaw rate does not rise in the first step from {} s, "
+        "where the rig kicks",
+        Plain(kKickTime));
+  }
   return "";
 }
 
@@ -330,8 +381,8 @@ std::string ComparisonTable(const Recording& recording, const FlightResult& rig)
       "| below 0.1° for good after the kick (s) | {} | {} |\n"
       "| swing over the last 20 s (° peak to peak) | {} | {} |\n"
       "| verdict | {} | {} |\n",
-      Degrees(recorded.peakSlip), Degrees(flown.peakSlip), SettleFigure(recorded.settleTime),
-      SettleFigure(flown.settleTime), SwingFigure(recorded), SwingFigure(flown), Verdict(recorded),
+      Degrees(recorded.peakSlip), Degrees(flown.peakSlip), SettleFigure(recorded),
+      SettleFigure(flown), SwingFigure(recorded), SwingFigure(flown), Verdict(recorded),
       Verdict(flown));
 }
 

@@ -2,10 +2,17 @@
 // flights go.
 #pragma once
 
+#include <string>
+
 #include "flight.h"
 #include "output_file.h"
 
 namespace fly {
+
+// A value as the CSV writes it: ten significant digits, without the noise of the binary
+// fraction's last digits (0.4, where the shortest exact form is 0.40000000000000036) and
+// without a sign on zero; it reads back within half a unit of its tenth digit.
+std::string CsvNumber(double value);
 
 // Columns: the mode as the guide names it, time since the initial slip or the kick (s), the slip
 // the module read (rad), the levels it left on group 5, group 6 and the rudder, and the rudder's

@@ -10,27 +10,42 @@
 namespace fly {
 namespace {
 
-// Canvas and plot area, in pixels.
-constexpr double kWidth = 960;
+// Canvas and plot area, in pixels: room on the right for the legend's longest verdict.
+constexpr double kWidth = 1120;
 constexpr double kHeight = 480;
 constexpr double kLeft = 80;
 constexpr double kRight = kLeft + kPlotColumns;
 constexpr double kTop = 50;
 constexpr double kBottom = 420;
 
-const char* ModeColour(DamperMode mode) {
+// How a mode's curve is drawn: each in a width or dashes of its own, so that where modes fly
+// alike, rudder only wide beneath the others, rudder and RCS dashed above it, each stays in
+// sight.
+struct LineStyle {
+  const char* colour;
+  double width;      // px
+  const char* dash;  // an SVG dash array, "" for a solid line
+};
+
+LineStyle ModeStyle(DamperMode mode) {
   switch (mode) {
     case Rcs:
-      return "#1f77b4";
+      return {"#1f77b4", 2.0, ""};
     case RudderOnly:
-      return "#d62728";
+      return {"#d62728", 3.5, ""};
     case RudderAndRcs:
-      return "#2ca02c";
+      return {"#2ca02c", 1.5, "6 3"};
     case Unset:
     case Off:
       break;
   }
-  return "#7f7f7f";
+  return {"#7f7f7f", 1.0, ""};
+}
+
+// The stroke's width and dashes as SVG attributes.
+std::string StrokeAttributes(const LineStyle& style) {
+  return fmt::format(" stroke-width=\"{}\"{}", style.width,
+                     *style.dash ? fmt::format(" stroke-dasharray=\"{}\"", style.dash) : "");
 }
 
 // The tick spacing of 1, 2 or 5 times a power of ten that gives about the wanted number of ticks.
@@ -56,7 +71,8 @@ double PixelX(double time, double timeEnd) { return kLeft + (kRight - kLeft) * t
 
 struct Axes {
   double timeEnd;  // s
-  double slipMax;  // rad, the plot runs from -slipMax to slipMax
+  double unit;     // of the slip axis, per rad
+  double slipMax;  // in that unit, the plot runs from -slipMax to slipMax
   double X(double time) const { return PixelX(time, timeEnd); }
   double Y(double slip) const { return kTop + (kBottom - kTop) * (slipMax - slip) / (2 * slipMax); }
 };
@@ -66,10 +82,20 @@ double Band(const FlightSettings& settings) {
   return settings.recordedSchedule ? kRecordedBand : kSettleBand;
 }
 
-Axes AxesFor(const SlipCurves& curves, double band) {
-  const double largest = std::max(band, curves.LargestSlip());
+// The slip axis is in the unit that the flight is judged and told in: degrees for the
+// recordings' judgement, radians for the settling band.
+double SlipUnit(const FlightSettings& settings) {
+  return settings.recordedSchedule ? 180.0 / M_PI : 1.0;
+}
+
+const char* SlipUnitName(const FlightSettings& settings) {
+  return settings.recordedSchedule ? "°" : "rad";
+}
+
+Axes AxesFor(const SlipCurves& curves, double band, double unit) {
+  const double largest = std::max(band, curves.LargestSlip()) * unit;
   const double spacing = TickSpacing(largest, 4);
-  return Axes{curves.FlightTime(), spacing * std::ceil(largest * 1.05 / spacing)};
+  return Axes{curves.FlightTime(), unit, spacing * std::ceil(largest * 1.05 / spacing)};
 }
 
 std::string Grid(const Axes& axes, double band) {
@@ -92,7 +118,7 @@ std::string Grid(const Axes& axes, double band) {
         tick == 0 ? "zero" : "grid", kLeft, axes.Y(slip), kRight, kLeft - 8, axes.Y(slip) + 4,
         TickLabel(slip, slipSpacing));
   }
-  for (double edge : {-band, band}) {
+  for (double edge : {-band * axes.unit, band * axes.unit}) {
     svg += fmt::format("<line class=\"band\" x1=\"{}\" y1=\"{:.2f}\" x2=\"{}\" y2=\"{:.2f}\"/>\n",
                        kLeft, axes.Y(edge), kRight, axes.Y(edge));
   }
@@ -102,49 +128,38 @@ std::string Grid(const Axes& axes, double band) {
 std::string Curve(DamperMode mode, const SlipCurves& curves, const Axes& axes) {
   std::string coordinates;
   for (const PlotPoint& point : curves.Curve(mode)) {
-    coordinates += fmt::format("{:.1f},{:.1f} ", point.x, axes.Y(point.y));
+    coordinates += fmt::format("{:.1f},{:.1f} ", point.x, axes.Y(point.y * axes.unit));
   }
   if (!coordinates.empty()) {
     coordinates.pop_back();
   }
+  const LineStyle style = ModeStyle(mode);
   return fmt::format(
-      "<polyline class=\"curve\" data-mode=\"{}\" stroke=\"{}\" fill=\"none\" points=\"{}\"/>\n",
-      ModeWords(mode), ModeColour(mode), coordinates);
+      "<polyline class=\"curve\" data-mode=\"{}\" stroke=\"{}\"{} fill=\"none\" "
+      "points=\"{}\"/>\n",
+      ModeWords(mode), style.colour, StrokeAttributes(style), coordinates);
 }
 
-std::string LegendEntry(int row, const char* colour, const std::string& label, bool dashed) {
+std::string LegendEntry(int row, const LineStyle& style, const std::string& label) {
   const double y = kTop + 10 + 24 * row;
   return fmt::format(
-      "<line x1=\"{0}\" y1=\"{1}\" x2=\"{2}\" y2=\"{1}\" stroke=\"{3}\" stroke-width=\"2\"{4}/>\n"
+      "<line x1=\"{0}\" y1=\"{1}\" x2=\"{2}\" y2=\"{1}\" stroke=\"{3}\"{4}/>\n"
       "<text class=\"legend\" x=\"{5}\" y=\"{6}\">{7}</text>\n",
-      kRight + 20, y, kRight + 50, colour, dashed ? " stroke-dasharray=\"4 3\"" : "", kRight + 58,
-      y + 4, label);
-}
-
-// Whether and when the flight settles, by the settling band or as the recordings judge it.
-std::string SettlesLabel(const FlightResult& flight, bool recordedJudgement) {
-  const std::optional<double> settleTime =
-      recordedJudgement
-          ? (flight.recorded.KeepsSwinging() ? std::nullopt : flight.recorded.settleTime)
-          : flight.settleTime;
-  if (settleTime) {
-    return fmt::format("settles in {} s", Number(*settleTime));
-  }
-  return recordedJudgement ? "keeps swinging" : "does not settle";
+      kRight + 20, y, kRight + 50, style.colour, StrokeAttributes(style), kRight + 58, y + 4,
+      label);
 }
 
 std::string Legend(const std::vector<FlightResult>& flights, const FlightSettings& settings) {
   std::string svg;
   int row = 0;
   for (const FlightResult& flight : flights) {
-    svg += LegendEntry(row++, ModeColour(flight.mode),
+    svg += LegendEntry(row++, ModeStyle(flight.mode),
                        fmt::format("{}: {}", ModeWords(flight.mode),
-                                   SettlesLabel(flight, settings.recordedSchedule)),
-                       false);
+                                   FlightVerdict(flight, settings.recordedSchedule)));
   }
   const std::string band =
       settings.recordedSchedule ? "band ±0.1°" : fmt::format("band ±{} rad", kSettleBand);
-  svg += LegendEntry(row, "#999999", band, true);
+  svg += LegendEntry(row, {"#999999", 2.0, "4 3"}, band);
   return svg;
 }
 
@@ -216,30 +231,39 @@ std::vector<PlotPoint> SlipCurves::Curve(DamperMode mode) const {
 
 std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const SlipCurves& curves,
                         const FlightSettings& settings) {
-  const Axes axes = AxesFor(curves, Band(settings));
+  const Axes axes = AxesFor(curves, Band(settings), SlipUnit(settings));
   std::string svg = fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
       "viewBox=\"0 0 {0} {1}\" font-family=\"sans-serif\" font-size=\"13\">\n"
       "<style>.grid{{stroke:#e4e4e4}} .zero{{stroke:#888888}} "
-      ".band{{stroke:#999999;stroke-dasharray:4 3}} .curve{{stroke-width:1.5}}</style>\n"
+      ".band{{stroke:#999999;stroke-dasharray:4 3}}</style>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
       "<text x=\"{2}\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">{3}: slip angle after "
       "{4}, {5}</text>\n",
       kWidth, kHeight, (kLeft + kRight) / 2, settings.vesselName, Disturbance(settings),
       StepWords(settings.stepLength));
   svg += Grid(axes, Band(settings));
+  // The wide curves first, so that each narrower one lies on top of them.
+  std::vector<DamperMode> modes;
   for (const FlightResult& flight : flights) {
-    svg += Curve(flight.mode, curves, axes);
+    modes.push_back(flight.mode);
+  }
+  std::stable_sort(modes.begin(), modes.end(), [](DamperMode a, DamperMode b) {
+    return ModeStyle(a).width > ModeStyle(b).width;
+  });
+  for (DamperMode mode : modes) {
+    svg += Curve(mode, curves, axes);
   }
   svg += fmt::format(
       "<rect x=\"{0}\" y=\"{1}\" width=\"{2}\" height=\"{3}\" fill=\"none\" stroke=\"#333333\"/>\n"
       "<text x=\"{4}\" y=\"{5}\" text-anchor=\"middle\">simulation time after {7} "
       "(s)</text>\n"
       "<text transform=\"translate(22 {6}) rotate(-90)\" text-anchor=\"middle\">slip angle "
-      "(rad)</text>\n",
+      "({8})</text>\n",
       kLeft, kTop, kRight - kLeft, kBottom - kTop, (kLeft + kRight) / 2, kBottom + 44,
-      (kTop + kBottom) / 2, settings.recordedSchedule ? "the kick" : "the initial slip");
+      (kTop + kBottom) / 2, settings.recordedSchedule ? "the kick" : "the initial slip",
+      SlipUnitName(settings));
   svg += Legend(flights, settings);
   svg += "</svg>\n";
   return svg;

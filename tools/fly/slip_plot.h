@@ -62,8 +62,10 @@ class SlipCurves : public SampleSink {
   std::map<DamperMode, PixelColumnThinner> curves_;
 };
 
-// The curves are polylines of class "curve", each with the mode's name in data-mode and a
-// legend entry of the same colour. The settling band is drawn around zero.
+// The curves are polylines of class "curve", each with the mode's name in data-mode, a colour,
+// width and dashes of its own and a legend entry drawn alike that gives its verdict as the tables
+// do. The slip is in degrees for a flight judged as the recordings are, else in radians; the
+// settling band is drawn around zero.
 std::string SlipPlotSvg(const std::vector<FlightResult>& flights, const SlipCurves& curves,
                         const FlightSettings& settings);
 

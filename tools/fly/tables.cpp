@@ -16,12 +16,12 @@ const FlightResult* FlightIn(const std::vector<FlightResult>& flights, DamperMod
 
 std::string DivergesWords(double time) { return "diverges at " + Number(time) + " s"; }
 
-std::string SettleCell(const std::optional<double>& settleTime,
-                       const std::optional<double>& divergedAt) {
-  if (divergedAt) {
-    return DivergesWords(*divergedAt);
+// The settling time by the band, or where there is none the verdict.
+std::string SettleCell(const FlightResult& flight) {
+  if (flight.settleTime && !flight.recorded.divergedAt) {
+    return Number(*flight.settleTime);
   }
-  return settleTime ? Number(*settleTime) : "does not settle";
+  return FlightVerdict(flight, false);
 }
 
 // How many times faster than the undamped reference; blank without a reference to compare to.
@@ -37,13 +37,12 @@ std::string SweepCell(const FlightResult& flight, bool recordedJudgement) {
   if (recordedJudgement) {
     return Verdict(flight.recorded);
   }
-  if (flight.recorded.divergedAt) {
-    return DivergesWords(*flight.recorded.divergedAt);
-  }
-  if (flight.settleTime) {
+  if (flight.settleTime && !flight.recorded.divergedAt) {
     return Number(*flight.settleTime) + " s";
   }
-  return "does not settle, ±" + Number(flight.residualSwing) + " rad";
+  const std::string verdict = FlightVerdict(flight, false);
+  return flight.recorded.divergedAt ? verdict
+                                    : verdict + ", ±" + Number(flight.residualSwing) + " rad";
 }
 
 std::string UseCells(const FlightResult& flight) {
@@ -53,6 +52,11 @@ std::string UseCells(const FlightResult& flight) {
 
 }  // namespace
 
+std::string Possessive(const Airframe& airframe) {
+  // A type of vessel takes the article; Atlantis is the name of one.
+  return fmt::format("{}{}'s", &airframe == &DeltaGlider() ? "the " : "", airframe.name);
+}
+
 std::string Degrees(double radians) { return Number(radians * 180.0 / M_PI); }
 
 std::string SwingFigure(const RecordedJudgement& judgement) {
@@ -60,6 +64,10 @@ std::string SwingFigure(const RecordedJudgement& judgement) {
     return "-";
   }
   return Degrees(judgement.swing);
+}
+
+std::string SettleFigure(const RecordedJudgement& judgement) {
+  return judgement.Settles() && judgement.settleTime ? Number(*judgement.settleTime) : "-";
 }
 
 std::string Verdict(const RecordedJudgement& judgement) {
@@ -77,6 +85,16 @@ std::string Verdict(const RecordedJudgement& judgement) {
     return "settles outside 0.1°";
   }
   return "settles in " + Number(*judgement.settleTime) + " s";
+}
+
+std::string FlightVerdict(const FlightResult& flight, bool recordedJudgement) {
+  if (recordedJudgement) {
+    return Verdict(flight.recorded);
+  }
+  if (flight.recorded.divergedAt) {
+    return DivergesWords(*flight.recorded.divergedAt);
+  }
+  return flight.settleTime ? "settles in " + Number(*flight.settleTime) + " s" : "does not settle";
 }
 
 std::string StepWords(double stepLength) {
@@ -108,8 +126,7 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
       "thruster use (level·s) | rudder use (level·s) | rudder as it moved (level·s) |\n"
       "|---|---:|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
-    table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
-                         SettleCell(flight.settleTime, flight.recorded.divergedAt),
+    table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode), SettleCell(flight),
                          SpeedUpCell(flight, reference), Number(flight.largestSlipAfterFirstSwing),
                          UseCells(flight));
   }
@@ -125,8 +142,8 @@ std::string RecordedResultsTable(const std::vector<FlightResult>& flights) {
   for (const FlightResult& flight : flights) {
     const RecordedJudgement& judged = flight.recorded;
     table += fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
-                         Degrees(judged.peakSlip), SettleCell(judged.settleTime, judged.divergedAt),
-                         SwingFigure(judged), Verdict(judged), UseCells(flight));
+                         Degrees(judged.peakSlip), SettleFigure(judged), SwingFigure(judged),
+                         Verdict(judged), UseCells(flight));
   }
   return table;
 }

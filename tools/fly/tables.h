@@ -27,6 +27,10 @@ std::string SweepTable(const std::vector<SweepRow>& rows, bool recordedJudgement
 // 0.1 s.
 std::string StepWords(double stepLength);
 
+// The vessel's name in the possessive, as a sentence names it: "the DeltaGlider's",
+// "Atlantis's".
+std::string Possessive(const Airframe& airframe);
+
 // In degrees, three significant digits.
 std::string Degrees(double radians);
 
@@ -34,10 +38,19 @@ std::string Degrees(double radians);
 // that diverged before those 20 s began.
 std::string SwingFigure(const RecordedJudgement& judgement);
 
+// The time after which the slip stays below 0.1° for good, in s; "-" for a flight that has
+// none: one that keeps swinging, diverges, or never stays below 0.1°.
+std::string SettleFigure(const RecordedJudgement& judgement);
+
 // The recordings' verdict: "settles in 3.30 s", "keeps swinging, 0.285° peak to peak", or
 // "diverges at 12.4 s"; a flight too short for its last 20 s to tell, "settles in 6.90 s" or
 // "does not settle".
 std::string Verdict(const RecordedJudgement& judgement);
+
+// A flight's verdict as every table and the plot's legend give it: the recordings' for a flight
+// judged as they are (recordedJudgement), else by the settling band: "settles in 3.02 s",
+// "does not settle" or "diverges at 1.50 s".
+std::string FlightVerdict(const FlightResult& flight, bool recordedJudgement);
 
 // A number with three significant digits: 0.0167, 39.9, 1230; with an exponent below 0.0001 and
 // from 100000 on, 1.00e-300.
