@@ -263,18 +263,28 @@ TEST(DeltaGliderTest, WithoutAirOnlyTheThrustersDamp) {
   }
 }
 
-// A flight at steps the host would integrate beyond its level 1 ends there too: at 1 s steps
-// the glider's rudder modes swing to an angle step of 4° and more.
-TEST(DeltaGliderTest, DivergesWhereTheHostWouldNeedAHigherLevel) {
+// From steps of 4/3 s the kick turns the glider by 4° or more in one step, which the host
+// integrates at its level 2 or 3: the flight goes on past the kick's step, the module drives its
+// actuators, and where it ends it is because the slip left the glider's range.
+TEST(DeltaGliderTest, FliesOnWhereTheHostNeedsAHigherLevel) {
   const hostsim::ScratchDirectory scratch;
-  fly::FlightSettings settings = fly::DeltaGliderFlight();
-  settings.stepLength = 1.0;
-  for (DamperMode mode : {Rcs, RudderOnly, RudderAndRcs}) {
-    SCOPED_TRACE(fly::ModeName(mode));
-    const fly::FlightResult flight = fly::Fly(settings, mode);
-    ASSERT_TRUE(flight.recorded.divergedAt.has_value());
-    EXPECT_LT(*flight.recorded.divergedAt, 10.0);
-    EXPECT_LE(std::fabs(flight.recorded.peakSlip), fly::DeltaGlider().slipRange);
+  for (double step : {1.34, 1.5, 2.0, 3.0, 5.0, 9.99}) {
+    fly::FlightSettings settings = fly::DeltaGliderFlight();
+    settings.stepLength = step;
+    for (DamperMode mode : {Off, Rcs, RudderOnly, RudderAndRcs}) {
+      SCOPED_TRACE(testing::Message() << step << " s, " << fly::ModeName(mode));
+      flytest::RecordedSamples samples;
+      const fly::FlightResult flight = fly::Fly(settings, mode, &samples);
+      const std::vector<fly::Sample>& flown = samples.Of(mode);
+      ASSERT_GE(flown.size(), 2u);
+      EXPECT_NE(flown[1].slip, 0.0);
+      EXPECT_NE(flight.recorded.peakSlip, 0.0);
+      EXPECT_EQ(flight.thrusterUse > 0.0, mode == Rcs || mode == RudderAndRcs);
+      EXPECT_EQ(flight.rudderUse > 0.0, mode == RudderOnly || mode == RudderAndRcs);
+      if (flight.recorded.divergedAt) {
+        EXPECT_GT(*flight.recorded.divergedAt, step);
+      }
+    }
   }
 }
 

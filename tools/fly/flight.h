@@ -106,8 +106,8 @@ struct RecordedJudgement {
   // s from the initial slip or the kick to the first step after which every step's slip is
   // inside kRecordedBand; none when the last step's is not.
   std::optional<double> settleTime;
-  // s from the initial slip or the kick to where the slip left the range of the vessel's model,
-  // or the host would have needed a level of integration beyond 1: the flight ended there.
+  // s from the initial slip or the kick to where the slip left the range of the vessel's model:
+  // the flight ended there.
   std::optional<double> divergedAt = std::nullopt;
   // rad, the largest slip magnitude over the last kSwingWindow.
   double windowSlip = 0.0;
