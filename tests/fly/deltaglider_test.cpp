@@ -413,7 +413,19 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{"short_apart", Judged(3.0, 9.66, std::nullopt, 0.0, true),
                       Judged(3.0, 8.1, std::nullopt, 0.0, true), false},
         AgreementCase{"short_unsettled", Judged(3.0, 9.66, std::nullopt, 0.0, true),
-                      Judged(3.0, std::nullopt, std::nullopt, 0.0, true), false}),
+                      Judged(3.0, std::nullopt, std::nullopt, 0.0, true), false},
+        AgreementCase{"short_settles_only_in_the_core",
+                      Judged(3.0, std::nullopt, std::nullopt, 9.0, true),
+                      Judged(3.0, 9.66, std::nullopt, 0.0, true), false},
+        // Swinging wider and wider until the ground, in the core and the rig alike.
+        AgreementCase{"short_neither_settles", Judged(18.0, std::nullopt, std::nullopt, 9.1, true),
+                      Judged(18.0, std::nullopt, std::nullopt, 9.3, true), true},
+        AgreementCase{"short_diverges_within_the_range",
+                      Judged(18.0, std::nullopt, std::nullopt, 9.1, true),
+                      Judged(0.0, std::nullopt, 10.8, 0.0, true), false},
+        AgreementCase{"short_diverges_beyond_the_range",
+                      Judged(50.0, std::nullopt, std::nullopt, 25.0, true),
+                      Judged(0.0, std::nullopt, 10.8, 0.0, true), true}),
     [](const testing::TestParamInfo<AgreementCase>& info) { return info.param.name; });
 
 // A small recording of its own in the recordings' columns: the mode is what the module drove

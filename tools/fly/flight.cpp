@@ -270,12 +270,15 @@ RecordedJudgement RecordedWatch::Judgement() const {
 
 bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
                    double slipRange) {
-  if (recording.bySettlingAlone || rig.bySettlingAlone) {
-    return recording.settleTime && rig.settleTime && !rig.divergedAt &&
-           std::fabs(*recording.settleTime - *rig.settleTime) <= kSettlingAgreement;
-  }
   if (rig.divergedAt) {
     return recording.KeepsSwinging() && recording.windowSlip > slipRange;
+  }
+  if (recording.bySettlingAlone || rig.bySettlingAlone) {
+    // Neither settling agrees too: a flight that swings wider and wider until the ground.
+    if (!recording.settleTime || !rig.settleTime) {
+      return !recording.settleTime && !rig.settleTime;
+    }
+    return std::fabs(*recording.settleTime - *rig.settleTime) <= kSettlingAgreement;
   }
   return recording.Settles() == rig.Settles();
 }

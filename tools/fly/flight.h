@@ -125,7 +125,7 @@ struct RecordedJudgement {
 // Whether the rig's flight bears out a recording's verdict: both settle, both keep swinging, or
 // the rig diverges where the recording keeps swinging beyond the range of the vessel's model
 // (slipRange, rad); of flights judged by their settling time alone, both settle within
-// kSettlingAgreement of each other.
+// kSettlingAgreement of each other, or neither settles.
 bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
                    double slipRange);
 
