@@ -185,7 +185,7 @@ Substeps HostSubsteps(double stepLength, double slipRate) {
   }
   const LevelLimits& limits = kLevelLimits[level];
   const double needed = std::max(stepLength / limits.substep, angleStep / limits.turn);
-  // Written so that a rate that is no number takes one substep rather than an undefined count.
+  // Written so that a rate that is no number takes the most substeps, not an undefined count.
   const int count = needed < kMostSubsteps ? static_cast<int>(std::ceil(needed)) : kMostSubsteps;
   return Substeps{level, std::max(count, 1)};
 }
