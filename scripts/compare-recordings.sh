@@ -4,9 +4,13 @@
 # recording's. The recordings are not part of the project: they sit in a folder beside the
 # clone, ../shared/realcore, or wherever YAWKEEP_RECORDINGS points, in its sub-folders too; those
 # of ground/ and orbit/ are left out (no flight of the rig's schedule, and a vessel the rig does
-# not fly). Without any the comparison is skipped, with the status 77, which test.sh counts as
-# skipped, not passed. Fails when a verdict differs or a recording cannot be read; bad arguments
-# are refused with the status 2 before anything runs.
+# not fly). Without the folder beside the clone the comparison is skipped, with the status 77,
+# which test.sh counts as skipped, not passed; a YAWKEEP_RECORDINGS that names no folder is
+# refused. A recording whose verdict the rig is known not to meet is listed, with both figures,
+# in recordings-known-differences.txt beside this script: its difference is printed and does
+# not fail the run, but a listed recording that agrees now does, so that the list stays true.
+# Fails when a verdict differs, a recording cannot be read or the rig fails in any other way;
+# bad arguments are refused with the status 2 before anything runs.
 set -uo pipefail
 
 usage() {
@@ -18,8 +22,12 @@ Runs YAWKEEP_FLY --compare on every recording (*.csv) of the simulator's core in
 their sub-folders, but for ground/ and orbit/, and says how many it compared.
 YAWKEEP_FLY is the rig's program, by default build/linux/tools/fly/yawkeep-fly of the clone.
 
-Exits with 0 when every verdict agrees, 1 when one differs or a recording cannot be read,
-2 for bad arguments, 77 when there are no recordings.
+A recording listed in scripts/recordings-known-differences.txt (its path within the folder,
+then the recording's and the rig's figures) may differ: its line is printed instead.
+
+Exits with 0 when every verdict agrees or differs as listed, 1 when one differs otherwise,
+a listed one agrees, or the rig fails on a recording (one it cannot read, say), 2 for bad
+arguments or a YAWKEEP_RECORDINGS that is no folder, 77 when there are no recordings.
 USAGE
 }
 
@@ -45,7 +53,8 @@ if [ "$#" -eq 1 ]; then
 fi
 recordings=${YAWKEEP_RECORDINGS:-}
 if [ -n "$recordings" ]; then
-  recordings=$(realpath -m -- "$recordings")
+  [ -d "$recordings" ] || refuse "YAWKEEP_RECORDINGS=$recordings is not a folder"
+  recordings=$(realpath -- "$recordings")
 fi
 
 cd "$(dirname "$0")/.." || exit 1
@@ -65,16 +74,44 @@ if [ ! -x "$fly" ]; then
   echo "compare-recordings: $fly is not built: run ./build.sh" >&2
   exit 1
 fi
-differ=0
+# The known differences: each line the recording's path within the folder, a tab, and the
+# figures; lines that start with # are comments.
+known_list=scripts/recordings-known-differences.txt
+declare -A known=()
+if [ -f "$known_list" ]; then
+  while IFS=$'\t' read -r name figures; do
+    case $name in '' | '#'*) continue ;; esac
+    known[$name]=$figures
+  done <"$known_list"
+fi
+failed=0
+listed=()
 for file in "${files[@]}"; do
   echo "==> $file"
   "$fly" --compare "$file"
   status=$?
-  if [ "$status" -ne 0 ]; then
+  name=${file#"$recordings"/}
+  if [ -n "${known[$name]+listed}" ]; then
+    case $status in
+      3) listed+=("$name: ${known[$name]}") ;;
+      0)
+        echo "compare-recordings: $file agrees now: take it off $known_list" >&2
+        failed=$((failed + 1))
+        ;;
+      *)
+        echo "compare-recordings: $file: yawkeep-fly exited with $status" >&2
+        failed=$((failed + 1))
+        ;;
+    esac
+  elif [ "$status" -ne 0 ]; then
     echo "compare-recordings: $file: yawkeep-fly exited with $status" >&2
-    differ=$((differ + 1))
+    failed=$((failed + 1))
   fi
   echo
 done
-echo "compare-recordings: compared ${#files[@]} recordings in $recordings (ground/ and orbit/ left out), $differ with a different verdict or unread"
-[ "$differ" -eq 0 ]
+if [ "${#listed[@]}" -gt 0 ]; then
+  echo "compare-recordings: ${#listed[@]} known differences (recording, then rig), as $known_list lists them:"
+  printf '  %s\n' "${listed[@]}"
+fi
+echo "compare-recordings: compared ${#files[@]} recordings in $recordings (ground/ and orbit/ left out), $failed with a different verdict or unread, ${#listed[@]} known to differ"
+[ "$failed" -eq 0 ]

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # scripts/compare-recordings.sh compares every recording under the recordings' folder, its
-# sub-folders too but for ground/ and orbit/, says how many, and fails when one differs; it skips
-# without recordings, gives its usage with --help, and refuses bad arguments with the status 2
-# before it runs anything. Run on a copy of the script in a scratch tree, beside a folder of
-# small files in the recordings' place, with a stand-in rig that records the files it is given
-# and differs on those named "differs".
+# sub-folders too but for ground/ and orbit/, says how many, and fails when one differs or the
+# rig fails on one in any other way, unless its difference is listed as known; it skips without
+# recordings, gives its usage with --help, and refuses bad arguments, and a YAWKEEP_RECORDINGS
+# that is no folder, with the status 2 before it runs anything. Run on a copy of the script in a
+# scratch tree, beside a folder of small files in the recordings' place, with a stand-in rig that
+# records the files it is given, differs on those named "differs" and fails with the status its
+# name gives on those named "status-N".
 # Usage: compare_recordings_test.sh COMPARE_RECORDINGS_SH
 # shellcheck source=support/script_test.sh
 source "$(dirname "$0")/support/script_test.sh" "$1"
@@ -15,7 +17,10 @@ cp "$script" "$root/scripts/compare-recordings.sh"
 cat >"$work/bin/fly" <<'FLY'
 #!/usr/bin/env bash
 echo "$2" >>"$FAKE_LOG"
-case $2 in *differs*) exit 3 ;; esac
+case $2 in
+  *differs*) exit 3 ;;
+  *status-*) status=${2##*status-} && exit "${status%%-*}" ;;
+esac
 FLY
 chmod +x "$work/bin/fly"
 log=$work/log
@@ -73,6 +78,45 @@ grep -qF "compared 6 recordings in ../shared/realcore (ground/ and orbit/ left o
   fail "a recording that differs: $(tail -n 1 out)"
 rm "$recordings/deep/differs-step0.02.csv"
 
+# Any other failure of the rig fails the comparison too: a recording it cannot read (2), a
+# report it cannot write (1), a crash.
+for status in 1 2 134; do
+  touch "$recordings/deep/status-$status-step0.02.csv"
+  compare bin/fly
+  result=$?
+  [ "$result" -eq 1 ] || fail "the rig exiting with $status: the comparison exited with $result"
+  grep -qF "deep/status-$status-step0.02.csv: yawkeep-fly exited with $status" err ||
+    fail "the rig exiting with $status is not named: $(cat err)"
+  grep -qF "1 with a different verdict or unread" out || fail "the rig exiting with $status: $(tail -n 1 out)"
+  rm "$recordings/deep/status-$status-step0.02.csv"
+done
+
+# A difference listed as known is printed with its figures and does not fail the run; a listed
+# recording that agrees now, or that the rig cannot read, does.
+known=$root/scripts/recordings-known-differences.txt
+printf '# a comment\n\ndeep/differs-step0.02.csv\tsettles in 3 s; keeps swinging\n' >"$known"
+touch "$recordings/deep/differs-step0.02.csv"
+compare bin/fly
+status=$?
+[ "$status" -eq 0 ] || fail "a known difference: exited with $status: $(cat err)"
+grep -qF "  deep/differs-step0.02.csv: settles in 3 s; keeps swinging" out ||
+  fail "the known difference is not printed: $(cat out)"
+grep -qF "0 with a different verdict or unread, 1 known to differ" out ||
+  fail "a known difference: $(tail -n 1 out)"
+rm "$recordings/deep/differs-step0.02.csv"
+touch "$recordings/deep/agrees-step0.02.csv" "$recordings/deep/status-2-step0.02.csv"
+printf 'deep/agrees-step0.02.csv\tsettles; swings\ndeep/status-2-step0.02.csv\tsettles; swings\n' >"$known"
+compare bin/fly
+status=$?
+[ "$status" -eq 1 ] || fail "listed recordings that agree or are unread: exited with $status"
+grep -qF "deep/agrees-step0.02.csv agrees now: take it off scripts/recordings-known-differences.txt" err ||
+  fail "a listed recording that agrees is not named: $(cat err)"
+grep -qF "deep/status-2-step0.02.csv: yawkeep-fly exited with 2" err ||
+  fail "a listed recording that is unread is not named: $(cat err)"
+grep -qF "2 with a different verdict or unread, 0 known to differ" out ||
+  fail "listed recordings that agree or are unread: $(tail -n 1 out)"
+rm "$known" "$recordings/deep/agrees-step0.02.csv" "$recordings/deep/status-2-step0.02.csv"
+
 # The program by default is the clone's build of the rig.
 compare
 status=$?
@@ -92,7 +136,6 @@ skipped() {
   [ "$status" -eq 77 ] && [ ! -s "$log" ] && grep -qF "compare-recordings: no recordings in" out ||
     fail "$1: exited with $status, compared $(cat "$log"): $(cat out err)"
 }
-YAWKEEP_RECORDINGS=$work/missing skipped "a missing folder"
 mkdir empty
 YAWKEEP_RECORDINGS=empty skipped "an empty folder"
 rm -rf "$recordings"/{deltaglider-cruise,atlantis-glide,deep,*.csv}
@@ -123,5 +166,8 @@ refused "unknown option: --bogus" --bogus
 refused "unknown option: -h" -h
 refused "--help takes nothing after it" --help bin/fly
 refused "one program at most, not 2: bin/fly bin/fly" bin/fly bin/fly
+# A folder that was named and is not there is refused, not skipped.
+YAWKEEP_RECORDINGS=$work/missing refused "YAWKEEP_RECORDINGS=$work/missing is not a folder" bin/fly
+YAWKEEP_RECORDINGS=plain refused "YAWKEEP_RECORDINGS=plain is not a folder" bin/fly
 
 finish

@@ -83,8 +83,8 @@ refuses "--csv: give a file name, or - for standard output" --csv ''
 refuses "--svg and --csv cannot both go to standard output" --svg - --csv -
 # A step longer than the flight would fly a step and plot nothing; one as long is a flight.
 refuses "--step: a step of 9 s is longer than the flight, --time 1" --time 1 --step 9
-# From 10 s the host would integrate a step beyond its first two levels.
-refuses "--step: a step of 10 s or more needs more of the host's integration" --step 10
+# From 10 s a step outlasts the real vessels' swings, far past the steps they are fitted at.
+refuses "--step: a step of 10 s or more outlasts several swings of the real vessels" --step 10
 refuses "--step: a step of 1.5 s is longer than the flight, --time 1" --time 1 --step 1.5
 # The vessels' own options, the rudder's delay and the recording to compare with.
 refuses "--rudder-delay: 11 is out of range: give a number from 0 to 10" --rudder-delay 11

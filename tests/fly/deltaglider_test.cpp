@@ -264,18 +264,28 @@ TEST(DeltaGliderTest, WithoutAirOnlyTheThrustersDamp) {
   }
 }
 
-// A flight at steps the host would integrate beyond its level 1 ends there too: at 1 s steps
-// the glider's rudder modes swing to an angle step of 4° and more.
-TEST(DeltaGliderTest, DivergesWhereTheHostWouldNeedAHigherLevel) {
+// From steps of 4/3 s the kick turns the glider by 4° or more in one step, which the host
+// integrates at its level 2 or 3: the flight goes on past the kick's step, the module drives its
+// actuators, and where it ends it is because the slip left the glider's range.
+TEST(DeltaGliderTest, FliesOnWhereTheHostNeedsAHigherLevel) {
   const hostsim::ScratchDirectory scratch;
-  fly::FlightSettings settings = fly::DeltaGliderFlight();
-  settings.stepLength = 1.0;
-  for (DamperMode mode : {Rcs, RudderOnly, RudderAndRcs}) {
-    SCOPED_TRACE(fly::ModeName(mode));
-    const fly::FlightResult flight = fly::Fly(settings, mode);
-    ASSERT_TRUE(flight.recorded.divergedAt.has_value());
-    EXPECT_LT(*flight.recorded.divergedAt, 10.0);
-    EXPECT_LE(std::fabs(flight.recorded.peakSlip), fly::DeltaGlider().slipRange);
+  for (double step : {1.34, 1.5, 2.0, 3.0, 5.0, 9.99}) {
+    fly::FlightSettings settings = fly::DeltaGliderFlight();
+    settings.stepLength = step;
+    for (DamperMode mode : {Off, Rcs, RudderOnly, RudderAndRcs}) {
+      SCOPED_TRACE(testing::Message() << step << " s, " << fly::ModeName(mode));
+      flytest::RecordedSamples samples;
+      const fly::FlightResult flight = fly::Fly(settings, mode, &samples);
+      const std::vector<fly::Sample>& flown = samples.Of(mode);
+      ASSERT_GE(flown.size(), 2u);
+      EXPECT_NE(flown[1].slip, 0.0);
+      EXPECT_NE(flight.recorded.peakSlip, 0.0);
+      EXPECT_EQ(flight.thrusterUse > 0.0, mode == Rcs || mode == RudderAndRcs);
+      EXPECT_EQ(flight.rudderUse > 0.0, mode == RudderOnly || mode == RudderAndRcs);
+      if (flight.recorded.divergedAt) {
+        EXPECT_GT(*flight.recorded.divergedAt, step);
+      }
+    }
   }
 }
 
@@ -406,11 +416,24 @@ INSTANTIATE_TEST_SUITE_P(
         AgreementCase{"short_unsettled", Judged(3.0, 9.66, std::nullopt, 0.0, true),
                       Judged(3.0, std::nullopt, std::nullopt, 0.0, true), false},
         // Cut short before either settles: "does not settle" on both sides is one verdict.
-        AgreementCase{"short_neither_settles", Judged(0.8, std::nullopt, std::nullopt, 0.0, true),
+        AgreementCase{"cut_short_neither_settles",
+                      Judged(0.8, std::nullopt, std::nullopt, 0.0, true),
                       Judged(0.7, std::nullopt, std::nullopt, 0.0, true), true},
         AgreementCase{"short_diverges_where_it_does_not_settle",
                       Judged(0.8, std::nullopt, std::nullopt, 0.0, true),
-                      Judged(0.7, std::nullopt, 1.5, 0.0, true), false}),
+                      Judged(0.7, std::nullopt, 1.5, 0.0, true), false},
+        AgreementCase{"short_settles_only_in_the_core",
+                      Judged(3.0, std::nullopt, std::nullopt, 9.0, true),
+                      Judged(3.0, 9.66, std::nullopt, 0.0, true), false},
+        // Swinging wider and wider until the ground, in the core and the rig alike.
+        AgreementCase{"short_neither_settles", Judged(18.0, std::nullopt, std::nullopt, 9.1, true),
+                      Judged(18.0, std::nullopt, std::nullopt, 9.3, true), true},
+        AgreementCase{"short_diverges_within_the_range",
+                      Judged(18.0, std::nullopt, std::nullopt, 9.1, true),
+                      Judged(0.0, std::nullopt, 10.8, 0.0, true), false},
+        AgreementCase{"short_diverges_beyond_the_range",
+                      Judged(50.0, std::nullopt, std::nullopt, 25.0, true),
+                      Judged(0.0, std::nullopt, 10.8, 0.0, true), true}),
     [](const testing::TestParamInfo<AgreementCase>& info) { return info.param.name; });
 
 // A small recording of its own in the recordings' columns: the mode is what the module drove

@@ -196,7 +196,7 @@ TEST(LongFlightTest, ComesToRestWithoutSubnormals) {
 // The sweep shows where the fixed gains give out: every damped mode settles at 60 steps a
 // second, and at one step a second every flight diverges, Off too: the host's integration lets
 // the lightly damped model vessel swing up from steps of 1/30 s, and beyond its range from
-// 0.15 s.
+// 0.2 s.
 TEST(SweepTest, ShowsWhereTheDamperStopsSettling) {
   const hostsim::ScratchDirectory scratch;
   const std::vector<fly::SweepRow> rows = fly::Sweep(FlightSettings{});
@@ -213,14 +213,14 @@ TEST(SweepTest, ShowsWhereTheDamperStopsSettling) {
       } else if (row.stepLength == 1.0) {
         EXPECT_FALSE(flight.settleTime.has_value());
         ASSERT_TRUE(flight.recorded.divergedAt.has_value());
-        EXPECT_LT(*flight.recorded.divergedAt, 10.0);
+        EXPECT_LE(*flight.recorded.divergedAt, 10.0);
       }
     }
   }
-  // Off at 0.1 s swings up but stays in range; at 0.15 s it leaves it.
-  EXPECT_FALSE(rows[4].flights.front().recorded.divergedAt.has_value());
-  EXPECT_FALSE(rows[4].flights.front().settleTime.has_value());
-  EXPECT_TRUE(rows[5].flights.front().recorded.divergedAt.has_value());
+  // Off at 0.15 s swings up but stays in range; at 0.2 s it leaves it.
+  EXPECT_FALSE(rows[5].flights.front().recorded.divergedAt.has_value());
+  EXPECT_FALSE(rows[5].flights.front().settleTime.has_value());
+  EXPECT_TRUE(rows[6].flights.front().recorded.divergedAt.has_value());
 }
 
 struct ModelCase {

@@ -21,7 +21,7 @@ YawState FlyFor(const YawModel& model, YawState state, const ActuatorLevels& lev
                 double duration, double step = 0.001) {
   const long steps = std::lround(duration / step);
   for (long i = 0; i < steps; ++i) {
-    state = *fly::TakeHostStep(model, state, levels, step);
+    state = fly::TakeHostStep(model, state, levels, step);
   }
   return state;
 }
@@ -108,7 +108,7 @@ TEST(YawModelTest, ADyingMotionComesToRestWithoutSubnormals) {
   model.dampingRatio = 1.0;
   YawState state{0.1, 0.0};
   for (int i = 0; i < 100000; ++i) {
-    state = *fly::TakeHostStep(model, state, {}, 0.01);
+    state = fly::TakeHostStep(model, state, {}, 0.01);
     ASSERT_NE(std::fpclassify(state.slip), FP_SUBNORMAL) << i;
   }
   EXPECT_EQ(state.slip, 0.0);
@@ -119,78 +119,87 @@ struct SubstepCase {
   const char* name;
   double step;      // s
   double turnRate;  // °/s
-  std::optional<fly::Substeps> substeps;
+  fly::Substeps substeps;
 };
 
 class HostSubstepsTest : public testing::TestWithParam<SubstepCase> {};
 
-// As the host cuts a step: level 0 below 0.5 s, a substep every 0.1 s and every 0.2° of turn;
-// level 1 from 0.5 s or an angle step of 1°, every 2 s and 2°; at most 10; beyond level 1 from
-// an angle step of 4° or a step of 10 s.
+// As the host cuts a step: the level from the step's length (0 below 0.5 s, 1 below 10 s, 2
+// below 100 s, else 3), one up while the angle step is at least the level's limit (1°, 4°,
+// 10°); a substep every 0.1 s and 0.2° at level 0, 2 s and 2° at 1, 20 s and 5° at 2, 200 s
+// and 20° at 3; at most 10.
 TEST_P(HostSubstepsTest, CutsTheStepAsTheHostDoes) {
   const SubstepCase& c = GetParam();
-  const std::optional<fly::Substeps> substeps = fly::HostSubsteps(c.step, c.turnRate * kDegree);
-  ASSERT_EQ(substeps.has_value(), c.substeps.has_value());
-  if (substeps) {
-    EXPECT_EQ(substeps->level, c.substeps->level);
-    EXPECT_EQ(substeps->count, c.substeps->count);
-  }
+  const fly::Substeps substeps = fly::HostSubsteps(c.step, c.turnRate * kDegree);
+  EXPECT_EQ(substeps.level, c.substeps.level);
+  EXPECT_EQ(substeps.count, c.substeps.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, HostSubstepsTest,
-    testing::Values(SubstepCase{"at_1x", 0.02, 3.0, fly::Substeps{0, 1}},
-                    SubstepCase{"tenth_slow", 0.1, 1.9, fly::Substeps{0, 1}},
-                    SubstepCase{"tenth_after_the_kick", 0.1, 2.9, fly::Substeps{0, 2}},
-                    SubstepCase{"quarter", 0.25, 0.0, fly::Substeps{0, 3}},
-                    SubstepCase{"quarter_turning", 0.25, 3.0, fly::Substeps{0, 4}},
-                    SubstepCase{"fourtenths", 0.4, 2.4, fly::Substeps{0, 5}},
-                    SubstepCase{"fourtenths_level_one", 0.4, 2.5, fly::Substeps{1, 1}},
-                    SubstepCase{"half", 0.5, 0.0, fly::Substeps{1, 1}},
-                    SubstepCase{"second_turning", 1.0, 3.0, fly::Substeps{1, 2}},
-                    SubstepCase{"most_substeps", 9.9, 0.0, fly::Substeps{1, 5}},
-                    SubstepCase{"four_degrees", 1.0, 4.0, std::nullopt},
-                    SubstepCase{"ten_seconds", 10.0, 0.0, std::nullopt}),
+    testing::Values(SubstepCase{"at_1x", 0.02, 3.0, {0, 1}},
+                    SubstepCase{"tenth_slow", 0.1, 1.9, {0, 1}},
+                    SubstepCase{"tenth_after_the_kick", 0.1, 2.9, {0, 2}},
+                    SubstepCase{"quarter", 0.25, 0.0, {0, 3}},
+                    SubstepCase{"quarter_turning", 0.25, 3.0, {0, 4}},
+                    SubstepCase{"fourtenths", 0.4, 2.4, {0, 5}},
+                    SubstepCase{"fourtenths_level_one", 0.4, 2.5, {1, 1}},
+                    SubstepCase{"half", 0.5, 0.0, {1, 1}},
+                    SubstepCase{"second_turning", 1.0, 3.0, {1, 2}},
+                    SubstepCase{"most_substeps", 9.9, 0.0, {1, 5}},
+                    SubstepCase{"kick_of_four_degrees", 1.34, 3.0, {2, 1}},
+                    SubstepCase{"level_two_turning", 2.0, 3.0, {2, 2}},
+                    SubstepCase{"just_short_of_level_two", 1.0, 3.99, {1, 2}},
+                    SubstepCase{"level_two_at_most", 0.4, 20.0, {2, 2}},
+                    SubstepCase{"ten_seconds", 10.0, 0.0, {2, 1}},
+                    SubstepCase{"ten_seconds_turning", 10.0, 3.0, {3, 2}},
+                    SubstepCase{"level_three_from_the_angle", 3.0, 4.0, {3, 1}},
+                    SubstepCase{"level_three_most", 5.0, 100.0, {3, 10}},
+                    SubstepCase{"level_two_most", 60.0, 0.1, {2, 3}},
+                    SubstepCase{"hundred_seconds", 100.0, 0.0, {3, 1}}),
     [](const testing::TestParamInfo<SubstepCase>& info) { return info.param.name; });
 
 // The torques of the step's start are held through its substeps. At level 0 each substep turns
 // the slip by h (ω + a′h/2), a′ the acceleration of the substep before, and ω grows by a h;
-// at level 1 the slip turns by h ω + h² (a′ + 2a) / 6 and ω grows by h (a′ + 5a) / 6.
+// at level 1 the slip turns by h ω + h² (a′ + 2a) / 6 and ω grows by h (a′ + 5a) / 6; at level
+// 2 by h ω + h² (3a′ + 17a) / 40 and h (3a′ + 37a) / 40; at level 3 by h ω + h² a / 2 and h a.
 TEST(HostStepTest, IntegratesEachSubstepAsTheHostDoes) {
   const YawModel model;
   const ActuatorLevels levels{0.0, 0.3, -0.2};
   struct Case {
     double step;
+    double rate;  // rad/s
     int level;
     int count;
   };
-  for (const Case& c : {Case{0.02, 0, 1}, Case{0.25, 0, 3}, Case{0.6, 1, 1}, Case{4.0, 1, 2}}) {
+  for (const Case& c : {Case{0.02, 0.005, 0, 1}, Case{0.25, 0.005, 0, 3}, Case{0.6, 0.005, 1, 1},
+                        Case{4.0, 0.005, 1, 2}, Case{1.5, 0.06, 2, 2}, Case{0.7, 0.1, 2, 1},
+                        Case{3.0, 0.06, 3, 1}, Case{2.0, 0.5, 3, 3}}) {
     SCOPED_TRACE(c.step);
-    const YawState start{0.01, 0.005, -0.03};
+    const YawState start{0.01, c.rate, -0.03};
     const double a = fly::SlipAcceleration(model, start, levels, c.step);
     double slip = start.slip;
     double rate = start.slipRate;
     double before = start.previousAcceleration;
     const double h = c.step / c.count;
     for (int i = 0; i < c.count; ++i) {
-      if (c.level == 0) {
-        slip += h * (rate + before * h / 2);
-        rate += a * h;
-      } else {
-        slip += h * rate + h * h * (before + 2 * a) / 6;
-        rate += h * (before + 5 * a) / 6;
-      }
+      const double weights[4][4] = {{0.5, 0.0, 0.0, 1.0},  // level 0: a′h²/2, a h
+                                    {1.0 / 6, 2.0 / 6, 1.0 / 6, 5.0 / 6},        // level 1
+                                    {3.0 / 40, 17.0 / 40, 3.0 / 40, 37.0 / 40},  // level 2
+                                    {0.0, 0.5, 0.0, 1.0}};                       // level 3
+      const double* w = weights[c.level];
+      slip += h * rate + h * h * (w[0] * before + w[1] * a);
+      rate += h * (w[2] * before + w[3] * a);
       before = a;
     }
-    const fly::Substeps substeps = *fly::HostSubsteps(c.step, start.slipRate);
+    const fly::Substeps substeps = fly::HostSubsteps(c.step, start.slipRate);
     ASSERT_EQ(substeps.level, c.level);
     ASSERT_EQ(substeps.count, c.count);
-    const YawState next = *fly::TakeHostStep(model, start, levels, c.step);
+    const YawState next = fly::TakeHostStep(model, start, levels, c.step);
     EXPECT_DOUBLE_EQ(next.slip, slip);
     EXPECT_DOUBLE_EQ(next.slipRate, rate);
     EXPECT_EQ(next.previousAcceleration, a);
   }
-  EXPECT_FALSE(fly::TakeHostStep(model, {0.0, 0.1, 0.0}, levels, 0.7).has_value());
 }
 
 // The flight path turns of itself and with the side force of the step's start, held through
@@ -200,11 +209,11 @@ TEST(HostStepTest, ThePathsTurnMovesTheSlip) {
   model.pathTurnRate = 0.01;
   model.sideForce = 0.5;
   const YawState start{0.1, 0.0, 0.0};
-  const YawState next = *fly::TakeHostStep(model, start, {}, 0.25);
+  const YawState next = fly::TakeHostStep(model, start, {}, 0.25);
   YawModel still = model;
   still.pathTurnRate = 0.0;
   still.sideForce = 0.0;
-  const YawState turned = *fly::TakeHostStep(still, start, {}, 0.25);
+  const YawState turned = fly::TakeHostStep(still, start, {}, 0.25);
   EXPECT_NEAR(next.slip - turned.slip, 0.25 * (0.01 - 0.5 * 0.1), 1e-15);
   EXPECT_EQ(next.slipRate, turned.slipRate);
 }

@@ -184,18 +184,18 @@ class VesselInFlight {
   // The module reads the slip and sets the levels; then the slip rate changes by the kick,
   // the rudder moves toward its level, and the vessel flies the step with the rudder where it
   // is and the thrusters at their levels. False, the vessel as it was, when the step leaves the
-  // range of the vessel's model or needs a level of integration beyond the host's first two.
+  // range of the vessel's model.
   bool Step(double simt, double slipRateKick = 0.0) {
     const double h = settings_.stepLength;
     set_ = StepModule(state_.slip, simt, h, rcsOff_);
     state_.slipRate += slipRateKick;
     rudder_ = MoveControlSurface(rudder_, set_.rudder, h, settings_.rudderDelay);
-    const std::optional<YawState> next =
+    const YawState next =
         TakeHostStep(settings_.ModelAt(simt), state_, {set_.group5, set_.group6, rudder_}, h);
-    if (!next || !(std::fabs(next->slip) <= settings_.SlipRange())) {
+    if (!(std::fabs(next.slip) <= settings_.SlipRange())) {
       return false;
     }
-    state_ = *next;
+    state_ = next;
     return true;
   }
 
@@ -270,18 +270,15 @@ RecordedJudgement RecordedWatch::Judgement() const {
 
 bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
                    double slipRange) {
+  if (rig.divergedAt) {
+    return recording.KeepsSwinging() && recording.windowSlip > slipRange;
+  }
   if (recording.bySettlingAlone || rig.bySettlingAlone) {
-    if (rig.divergedAt) {
-      return false;
-    }
-    // Neither settles: the same verdict.
+    // Neither settling agrees too: a flight that swings wider and wider until the ground.
     if (!recording.settleTime || !rig.settleTime) {
       return !recording.settleTime && !rig.settleTime;
     }
     return std::fabs(*recording.settleTime - *rig.settleTime) <= kSettlingAgreement;
-  }
-  if (rig.divergedAt) {
-    return recording.KeepsSwinging() && recording.windowSlip > slipRange;
   }
   return recording.Settles() == rig.Settles();
 }

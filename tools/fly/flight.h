@@ -106,8 +106,8 @@ struct RecordedJudgement {
   // s from the initial slip or the kick to the first step after which every step's slip is
   // inside kRecordedBand; none when the last step's is not.
   std::optional<double> settleTime;
-  // s from the initial slip or the kick to where the slip left the range of the vessel's model,
-  // or the host would have needed a level of integration beyond 1: the flight ended there.
+  // s from the initial slip or the kick to where the slip left the range of the vessel's model:
+  // the flight ended there.
   std::optional<double> divergedAt = std::nullopt;
   // rad, the largest slip magnitude over the last kSwingWindow.
   double windowSlip = 0.0;
@@ -125,7 +125,7 @@ struct RecordedJudgement {
 // Whether the rig's flight bears out a recording's verdict: both settle, both keep swinging, or
 // the rig diverges where the recording keeps swinging beyond the range of the vessel's model
 // (slipRange, rad); of flights judged by their settling time alone, both settle within
-// kSettlingAgreement of each other, or neither settles and the rig's does not diverge.
+// kSettlingAgreement of each other, or neither settles.
 bool VerdictsAgree(const RecordedJudgement& recording, const RecordedJudgement& rig,
                    double slipRange);
 

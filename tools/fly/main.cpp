@@ -198,8 +198,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "fitted to flights in the simulator's core, flown on their schedule (the mode "
                  "chord at 0.5, 1.0, 1.5 and 2.0 s, a yaw-rate kick of 3 deg/s at 4 s) and judged "
                  "as they are. A real vessel's model holds while its slip stays within 20 deg: a "
-                 "flight whose slip leaves that range, or that would need more of the host's "
-                 "integration than its first two levels, ends as \"diverges\"; the model "
+                 "flight whose slip leaves that range ends as \"diverges\"; the model "
                  "vessel's holds within 90 deg. With --compare, the vessel instead of the one "
                  "the recording names")
       ->check(CLI::IsMember({"model", "deltaglider", "atlantis"}))
@@ -243,8 +242,8 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
       ->default_str("");
   AddNumber(app, "--step", settings.stepLength, {1e-4, fly::kLongestStep},
             "simulation time per host step, s: 1/60 at 60 frames a second, ten times that under "
-            "ten-fold time acceleration; less than 10, where the host's integration goes beyond "
-            "its first two levels, and at most the time flown");
+            "ten-fold time acceleration; less than 10, past the steps that the real vessels are "
+            "fitted at by far, and at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
                "still settles");
@@ -269,8 +268,8 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
     RefuseRepeatedOptions(app);
     if (!(settings.stepLength < fly::kLongestStep)) {
       throw CLI::ValidationError(
-          "--step", fmt::format("a step of {} s or more needs more of the host's integration "
-                                "than its first two levels",
+          "--step", fmt::format("a step of {} s or more outlasts several swings of the real "
+                                "vessels, far past the steps they are fitted at",
                                 fly::Plain(fly::kLongestStep)));
     }
     ChooseVessel(app, choice, settings, outputs);

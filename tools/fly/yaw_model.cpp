@@ -23,18 +23,22 @@ YawState AtRestIfNegligible(const YawState& state) {
           ZeroIfNegligible(state.previousAcceleration)};
 }
 
-// The host's two levels of integration: below a step of 0.5 s level 0, which takes a substep
-// at least every 0.1 s and every 0.2° of turn; from 0.5 s, or from an angle step of 1°, level
-// 1, every 2 s and 2°. From an angle step of 4°, or a step of 10 s, a level beyond.
-constexpr double kLevelOneStep = 0.5;  // s
-constexpr double kLevelOneAngle = 1.0 * kDegree;
-constexpr double kBeyondLevelOneAngle = 4.0 * kDegree;
+// The host's four levels of integration. The step's length gives the first: level 0 below
+// 0.5 s, 1 below 10 s, 2 below 100 s, else 3; then the level goes up while the angle step
+// |ω|·Δt is at least the level's limit (level 3 has none). Each level takes a substep at least
+// every so many seconds and every so many degrees of turn, and at most ten of them.
 constexpr int kMostSubsteps = 10;
 struct LevelLimits {
-  double substep;  // s
-  double angle;    // rad
+  double fromStep;  // s: the shortest step that starts at this level
+  double angle;     // rad: the angle step from which the level above takes over
+  double substep;   // s
+  double turn;      // rad, of a substep
 };
-constexpr LevelLimits kLevelLimits[] = {{0.1, 0.2 * kDegree}, {2.0, 2.0 * kDegree}};
+constexpr LevelLimits kLevelLimits[] = {{0.0, 1.0 * kDegree, 0.1, 0.2 * kDegree},
+                                        {0.5, 4.0 * kDegree, 2.0, 2.0 * kDegree},
+                                        {10.0, 10.0 * kDegree, 20.0, 5.0 * kDegree},
+                                        {100.0, INFINITY, 200.0, 20.0 * kDegree}};
+constexpr int kHighestLevel = static_cast<int>(std::size(kLevelLimits)) - 1;
 
 // The airspeed that the host adds to the vessel's in the damping of its rotation, m/s.
 constexpr double kDampingAirspeed = 30.0;
@@ -170,38 +174,62 @@ double MoveControlSurface(double position, double level, double stepLength, doub
   return position + std::clamp(level - position, -most, most);
 }
 
-std::optional<Substeps> HostSubsteps(double stepLength, double slipRate) {
+Substeps HostSubsteps(double stepLength, double slipRate) {
   const double angleStep = std::fabs(slipRate) * stepLength;
-  if (!(stepLength < kLongestStep) || !(angleStep < kBeyondLevelOneAngle)) {
-    return std::nullopt;
+  int level = 0;
+  while (level < kHighestLevel && !(stepLength < kLevelLimits[level + 1].fromStep)) {
+    ++level;
   }
-  const int level = stepLength < kLevelOneStep && angleStep < kLevelOneAngle ? 0 : 1;
+  while (level < kHighestLevel && !(angleStep < kLevelLimits[level].angle)) {
+    ++level;
+  }
   const LevelLimits& limits = kLevelLimits[level];
-  const double needed = std::max(stepLength / limits.substep, angleStep / limits.angle);
-  return Substeps{level, std::clamp(static_cast<int>(std::ceil(needed)), 1, kMostSubsteps)};
+  const double needed = std::max(stepLength / limits.substep, angleStep / limits.turn);
+  // Written so that a rate that is no number takes the most substeps, not an undefined count.
+  const int count = needed < kMostSubsteps ? static_cast<int>(std::ceil(needed)) : kMostSubsteps;
+  return Substeps{level, std::max(count, 1)};
 }
 
-std::optional<YawState> TakeHostStep(const YawModel& model, const YawState& state,
-                                     const ActuatorLevels& levels, double stepLength) {
-  const std::optional<Substeps> substeps = HostSubsteps(stepLength, state.slipRate);
-  if (!substeps) {
-    return std::nullopt;
+namespace {
+
+// One substep of length h at the host's level: the first stage takes the acceleration of the
+// substep before (before), the others the step's held acceleration a. The slip also moves with
+// the path's turn, held like the torques.
+void TakeSubstep(int level, double h, double a, double pathTurn, YawState& state) {
+  const double before = state.previousAcceleration;
+  switch (level) {
+    case 0:
+      state.slip += h * (state.slipRate + pathTurn + before * h / 2);
+      state.slipRate += a * h;
+      break;
+    case 1:
+      state.slip += h * (state.slipRate + pathTurn) + h * h * (before + 2 * a) / 6;
+      state.slipRate += h * (before + 5 * a) / 6;
+      break;
+    case 2:
+      state.slip += h * (state.slipRate + pathTurn) + h * h * (3 * before + 17 * a) / 40;
+      state.slipRate += h * (3 * before + 37 * a) / 40;
+      break;
+    default:
+      state.slip += h * (state.slipRate + pathTurn) + h * h * a / 2;
+      state.slipRate += h * a;
+      break;
   }
+  state.previousAcceleration = a;
+}
+
+}  // namespace
+
+YawState TakeHostStep(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
+                      double stepLength) {
+  const Substeps substeps = HostSubsteps(stepLength, state.slipRate);
   const double a = SlipAcceleration(model, state, levels, stepLength);
   // The path turns with the side force of the step's start, held like the torques.
   const double pathTurn = model.pathTurnRate - model.sideForce * state.slip;
-  const double h = stepLength / substeps->count;
+  const double h = stepLength / substeps.count;
   YawState next = state;
-  for (int i = 0; i < substeps->count; ++i) {
-    const double before = next.previousAcceleration;
-    if (substeps->level == 0) {
-      next.slip += h * (next.slipRate + pathTurn + before * h / 2);
-      next.slipRate += a * h;
-    } else {
-      next.slip += h * (next.slipRate + pathTurn) + h * h * (before + 2 * a) / 6;
-      next.slipRate += h * (before + 5 * a) / 6;
-    }
-    next.previousAcceleration = a;
+  for (int i = 0; i < substeps.count; ++i) {
+    TakeSubstep(substeps.level, h, a, pathTurn, next);
   }
   return AtRestIfNegligible(next);
 }

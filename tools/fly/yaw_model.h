@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cmath>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -133,24 +132,24 @@ struct ActuatorLevels {
 double SlipAcceleration(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
                         double stepLength);
 
-// How the host cuts one step into substeps: its level of integration (0 or 1) and how many.
+// How the host cuts one step into substeps: its level of integration (0 to 3) and how many.
 struct Substeps {
   int level;
   int count;
 };
 
-// The host's substeps for a step of this length at this slip rate; none where the host would
-// need a level beyond 1 (an angle step of 4° or more, or a step of 10 s or more).
-std::optional<Substeps> HostSubsteps(double stepLength, double slipRate);
+// The host's substeps for a step of this length at this slip rate.
+Substeps HostSubsteps(double stepLength, double slipRate);
 
-// The longest host step the rig takes, s: from 10 s the host integrates at a level beyond 1.
+// The longest host step the rig takes, s: where the host's level 2 starts from the step alone.
+// The real vessels are fitted at steps of at most 0.6 s, and a step of 10 s outlasts several of
+// their swings, so that a flight there would show nothing that the fit can vouch for.
 constexpr double kLongestStep = 10.0;
 
 // Carries the vessel through one host step of this length as the host does, every torque taken
-// at the step's start and held through its substeps. None where the host would need a level
-// beyond 1. A slip or slip rate far below anything the rig can show (1e-200) is taken as zero,
-// so that a motion that dies away ends at rest.
-std::optional<YawState> TakeHostStep(const YawModel& model, const YawState& state,
-                                     const ActuatorLevels& levels, double stepLength);
+// at the step's start and held through its substeps. A slip or slip rate far below anything the
+// rig can show (1e-200) is taken as zero, so that a motion that dies away ends at rest.
+YawState TakeHostStep(const YawModel& model, const YawState& state, const ActuatorLevels& levels,
+                      double stepLength);
 
 }  // namespace fly
