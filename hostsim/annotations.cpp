@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "hostsim/world.h"
 
@@ -236,6 +237,11 @@ int LiveAnnotations() { return static_cast<int>(host().liveCount); }
 std::string ShownText() {
   const Host& h = host();
   return h.liveCount == 0 ? "" : std::string(h.live[h.liveCount - 1].text.data());
+}
+
+bool ShownTextHas(const char* words) {
+  const Host& h = host();
+  return h.liveCount > 0 && std::strstr(h.live[h.liveCount - 1].text.data(), words) != nullptr;
 }
 
 }  // namespace hostsim

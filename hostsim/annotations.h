@@ -52,5 +52,8 @@ bool DelAnnotation(void* note);
 // window shows.
 int LiveAnnotations();
 std::string ShownText();
+// Whether the text shown holds these words; unlike ShownText, it allocates nothing, for a caller
+// that asks at every step.
+bool ShownTextHas(const char* words);
 
 }  // namespace hostsim

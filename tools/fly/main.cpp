@@ -24,6 +24,7 @@
 #include "hostsim/scratch_directory.h"
 #include "numbers.h"
 #include "output_file.h"
+#include "recorded_line.h"
 #include "recording.h"
 #include "samples_csv.h"
 #include "slip_plot.h"
@@ -405,14 +406,18 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
   choice.condition = ConditionFor(app, choice, airframe);
   fly::FlightSettings vessel = fly::AirframeFlight(airframe, choice.condition);
   vessel.rudderDelay = flight.rudderDelay;
-  const fly::FlightSettings settings = fly::RecordedFlight(recording, vessel, conditionGiven);
+  fly::FlightSettings settings = fly::RecordedFlight(recording, vessel, conditionGiven);
+  // The chord in the steps in which the recording took it, for the flight as for the replay.
+  settings.chordSteps = fly::RecordedChordSteps(recording.steps, recording.mode);
+  const fly::LineFigures replayed = fly::ReplayLine(recording, *settings.chordSteps);
   const fly::FlightResult rig = fly::Fly(settings, recording.mode);
   scratch.reset();
   ForgetScratch();
   const std::string report = fmt::format(
       "Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path, fly::ModeWords(recording.mode),
       recording.rows, fly::Plain(recording.stepLength),
-      SettingsLine(settings, choice, !conditionGiven), fly::ComparisonTable(recording, rig));
+      SettingsLine(settings, choice, !conditionGiven),
+      fly::ComparisonTable(recording, rig) + fly::LineComparisonRows(replayed, rig.line));
   if (!WriteReport(stdout, report)) {
     return kNotWritten;
   }
@@ -513,7 +518,8 @@ int main(int argc, char** argv) {
       settings.recordedSchedule ? fly::RecordedResultsTable(flights) : fly::ResultsTable(flights);
   std::string tables = SettingsLine(settings, choice) + "\n" + results;
   if (outputs.sweep) {
-    tables += "\n" + fly::SweepTable(sweep, settings.recordedSchedule);
+    tables += "\n" + fly::SweepTable(sweep, settings.recordedSchedule) + "\n" +
+              fly::LineSweepTable(sweep);
   }
   return WriteReport(report, tables) ? 0 : kNotWritten;
 }
