@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct ChordCase {
   std::function<bool(long)> thrusters;
   std::vector<long> steps;
 };
+
+void PrintTo(const ChordCase& c, std::ostream* out) { *out << c.name; }
 
 class ChordStepsTest : public testing::TestWithParam<ChordCase> {};
 
@@ -110,6 +113,8 @@ struct ReplayCase {
   std::optional<double> firstSwinging;
   long windowSwinging;
 };
+
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.name; }
 
 class ReplayTest : public testing::TestWithParam<ReplayCase> {
  protected:

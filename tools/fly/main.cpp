@@ -220,7 +220,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
             "its first two levels, and at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
-               "still settles");
+               "still settles, and from which step the mode line says swinging");
   AddPath(app, "--svg", outputs.svg,
           "write the plot of slip against time to this file, - for standard output");
   AddPath(app, "--csv", outputs.csv,
@@ -229,7 +229,9 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "fly the vessel of this recording of the simulator's core (Atlantis in a folder "
                  "atlantis-glide, else the DeltaGlider) in the mode of its file name, its steps, "
                  "its schedule and the condition of each of its rows, and print its figures "
-                 "beside the recording's; exits with 3 when the verdicts differ")
+                 "beside the recording's, and what the mode line says replayed on the recording's "
+                 "own slip; the mode chord in the steps in which the recording took it; exits with "
+                 "3 when the verdicts differ")
       ->check(CLI::ExistingFile)
       ->type_name("RECORDING.csv");
   // Once the line is read, before what its options make of each other: a repeat first, and a
