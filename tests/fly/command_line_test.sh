@@ -128,11 +128,14 @@ recording() {
     }
   }' >"$1/deltaglider-cruise/rudder-only-step0.02.csv"
 }
-# compared SHAPE STATUS PEAK SETTLE SWING: --compare exits with STATUS and gives the recording's
-# figures, as the recordings judge them. The DeltaGlider in rudder only at 0.02 s settles, in
-# the rig and in the simulator's core, so a recording that swings by a degree differs (3).
+# compared SHAPE STATUS PEAK SETTLE SWING LINE SHARE: --compare exits with STATUS and gives the
+# recording's figures, as the recordings judge them, and the mode line replayed on its slip: it
+# says swinging from LINE s after the kick, in SHARE of the last 20 s. The DeltaGlider in rudder
+# only at 0.02 s settles, in the rig and in the simulator's core, so a recording that swings by a
+# degree differs (3). The line says swinging from the sixth reversal, 7.5 s (3.5 s after the
+# kick), and in settles to 3 s after the last, at 23.9 s: 146 of the last 1000 steps.
 compared() {
-  local shape=$1 expected=$2 peak=$3 settle=$4 swing=$5 file
+  local shape=$1 expected=$2 peak=$3 settle=$4 swing=$5 line=$6 share=$7 file
   recording "$shape"
   file=$shape/deltaglider-cruise/rudder-only-step0.02.csv
   run --compare "$file"
@@ -143,10 +146,14 @@ compared() {
     fail "--compare $shape: no settling time of $settle: $(cat out)"
   grep -qF "| swing over the last 20 s (° peak to peak) | $swing |" out ||
     fail "--compare $shape: no swing of $swing: $(cat out)"
+  grep -qF "| the line says swinging after the kick, from (s) | $line |" out ||
+    fail "--compare $shape: the line not from $line: $(cat out)"
+  grep -qF "| the line says swinging over the last 20 s (share of the steps) | $share |" out ||
+    fail "--compare $shape: the line not in $share of the last 20 s: $(cat out)"
 }
-compared swings 3 -2.50 - 2.00
-compared burst 3 -2.50 21.0 1.00
-compared settles 0 -2.50 19.9 0.0200
+compared swings 3 -2.50 - 2.00 3.50 "100 %"
+compared burst 3 -2.50 21.0 1.00 never "0 %"
+compared settles 0 -2.50 19.9 0.0200 3.50 "14.6 %"
 run --time 1 --step 1
 [ $? -eq 0 ] && grep -q "^| RCS |" out || fail "a step as long as the flight was refused: $(cat err)"
 # A figure has three significant digits however small it is, in both tables.

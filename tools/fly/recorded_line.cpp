@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "hostsim/world.h"
 #include "plugin/callbacks.h"
 #include "tables.h"
 
