@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "hostsim/world.h"
 
@@ -244,6 +245,11 @@ std::string ShownText() {
 std::optional<Rgb> ShownColour() {
   const Host& h = host();
   return h.liveCount == 0 ? std::nullopt : std::optional<Rgb>(h.live[h.liveCount - 1].colour);
+}
+
+bool ShownTextHas(const char* words) {
+  const Host& h = host();
+  return h.liveCount > 0 && std::strstr(h.live[h.liveCount - 1].text.data(), words) != nullptr;
 }
 
 }  // namespace hostsim

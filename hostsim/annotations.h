@@ -58,5 +58,8 @@ using Rgb = std::array<double, 3>;
 int LiveAnnotations();
 std::string ShownText();
 std::optional<Rgb> ShownColour();
+// Whether the text shown holds these words; unlike ShownText, it allocates nothing, for a caller
+// that asks at every step.
+bool ShownTextHas(const char* words);
 
 }  // namespace hostsim

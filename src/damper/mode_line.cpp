@@ -16,20 +16,28 @@ char noText[] = "";
 char rcsText[] = "Yawkeep: RCS";
 char rudderOnlyText[] = "Yawkeep: rudder only";
 char rudderAndRcsText[] = "Yawkeep: rudder and RCS";
+char rcsSwingText[] = "Yawkeep: RCS, swinging";
+char rudderOnlySwingText[] = "Yawkeep: rudder only, swinging";
+char rudderAndRcsSwingText[] = "Yawkeep: rudder and RCS, swinging";
 
-char* TextOf(DamperMode mode) {
+char* TextOf(DamperMode mode, bool swinging) {
   switch (mode) {
     case Rcs:
-      return rcsText;
+      return swinging ? rcsSwingText : rcsText;
     case RudderOnly:
-      return rudderOnlyText;
+      return swinging ? rudderOnlySwingText : rudderOnlyText;
     case RudderAndRcs:
-      return rudderAndRcsText;
+      return swinging ? rudderAndRcsSwingText : rudderAndRcsText;
     case Unset:
     case Off:
       break;
   }
   return noText;
+}
+
+// The swinging texts are amber, every other one green, the empty one too.
+bool IsAmber(const char* text) {
+  return text == rcsSwingText || text == rudderOnlySwingText || text == rudderAndRcsSwingText;
 }
 
 // One function of the host's module into its member; false when the host lacks it.
@@ -50,7 +58,8 @@ bool FindAnnotationFunctions() {
   return Find(host, kCreateAnnotationName, modeLine.create) &&
          Find(host, kAnnotationSetTextName, modeLine.setText) &&
          Find(host, kAnnotationSetPosName, modeLine.setPos) &&
-         Exports(host, kAnnotationSetSizeName) && Exports(host, kAnnotationSetColourName) &&
+         Exports(host, kAnnotationSetSizeName) &&
+         Find(host, kAnnotationSetColourName, modeLine.setColour) &&
          Find(host, kDelAnnotationName, modeLine.del);
 }
 
@@ -67,10 +76,19 @@ bool CreateModeLine() {
   return true;
 }
 
+// The text's colour, set before the text where the line has the other one.
+void ColourModeLine(const char* text) {
+  const bool amber = IsAmber(text);
+  if (Rarely(amber != modeLine.amber)) {
+    modeLine.setColour(modeLine.handle, amber ? kModeLineSwingColour : kModeLineColour);
+    modeLine.amber = amber;
+  }
+}
+
 }  // namespace
 
-void ShowModeLine() {
-  char* text = TextOf(moduleState.mode);
+void ShowModeLine(bool swinging) {
+  char* text = TextOf(moduleState.mode, swinging);
   // Before the first text of the session the line stands empty, as it does in the host.
   const char* shown = modeLine.shown ? modeLine.shown : noText;
   if (Usually(text == shown) || modeLine.unavailable) {
@@ -80,6 +98,7 @@ void ShowModeLine() {
     modeLine.unavailable = true;
     return;
   }
+  ColourModeLine(text);
   modeLine.setText(modeLine.handle, text);
   modeLine.shown = text;
 }

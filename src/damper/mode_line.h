@@ -1,5 +1,6 @@
 // The mode line: one line of text in the host's render window that names the driving mode
-// while one is on, and stands empty in Unset and Off. It is drawn through the host's
+// while one is on, and stands empty in Unset and Off. While the swing watch finds the damper
+// making the vessel swing, the line says so, in amber. It is drawn through the host's
 // annotations, which the module looks up in the host's own module at the first step of a
 // session that has a text to show; a host without them, or without a graphics client, shows
 // no line, and the damper works as before.
@@ -15,9 +16,11 @@ constexpr double kModeLineLeft = 0.40;
 constexpr double kModeLineTop = 0.91;
 constexpr double kModeLineRight = 0.60;
 constexpr double kModeLineBottom = 0.95;
-// A little smaller than the host's standard annotation (1), in an annunciator's green.
+// A little smaller than the host's standard annotation (1), in an annunciator's green; amber
+// while the vessel swings.
 constexpr double kModeLineSize = 0.8;
 constexpr VECTOR3 kModeLineColour = {{0.25, 0.9, 0.35}};
+constexpr VECTOR3 kModeLineSwingColour = {{1.0, 0.7, 0.0}};
 
 // The session's line: the host's functions that it calls, once found, the annotation, and the
 // text it shows. Alive for as long as the module is loaded; the close of a session returns it to
@@ -26,18 +29,22 @@ struct ModeLineState {
   CreateAnnotationFunction create = nullptr;
   AnnotationSetTextFunction setText = nullptr;
   AnnotationSetPosFunction setPos = nullptr;
+  AnnotationSetColourFunction setColour = nullptr;
   DelAnnotationFunction del = nullptr;
   NOTEHANDLE handle = nullptr;
   // Set once the session's look-up or create failed: nothing more is asked of the host.
   bool unavailable = false;
   // What the line shows; null for nothing, before the session's first text.
   const char* shown = nullptr;
+  // The colour the line has: amber once set so, green as created.
+  bool amber = false;
 };
 
 extern ModeLineState modeLine;
 
-// After the step's announcement: sets the line's text when the mode has changed it.
-void ShowModeLine();
+// After the step's announcement: sets the line's text, and its colour first where that differs,
+// when the mode or the swing has changed it.
+void ShowModeLine(bool swinging);
 // When the session closes: deletes the annotation, if there is one, and forgets it with the
 // functions found and the text shown.
 void CloseModeLine();

@@ -2,6 +2,7 @@
 
 #include "damper/actuators.h"
 #include "damper/mode_line.h"
+#include "damper/swing_watch.h"
 #include "plugin/module_state.h"
 #include "plugin/step.h"
 
@@ -11,6 +12,7 @@ YAWKEEP_CALLBACK void opcPreStep(double simt, double /*simdt*/, double /*mjd*/) 
 
 YAWKEEP_CALLBACK void opcCloseRenderViewport() {
   CloseModeLine();
+  ResetSwingWatch();
   ResetSession();
 }
 

@@ -5,6 +5,7 @@
 #include "damper/control_law.h"
 #include "damper/mode_chord.h"
 #include "damper/mode_line.h"
+#include "damper/swing_watch.h"
 #include "plugin/module_state.h"
 #include "plugin/seam.h"
 #include "plugin/step_hints.h"
@@ -58,6 +59,6 @@ void RunStep(double simt) {
   DriveActuators(*vessel, yawCommand);
   RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
-  ShowModeLine();
+  ShowModeLine(WatchSwing(focus.object, slip, simt));
   RememberStep(slip, simt);
 }

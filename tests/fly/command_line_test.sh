@@ -142,11 +142,14 @@ recording() {
     }
   }' >"$1/deltaglider-cruise/rudder-only-step0.02.csv"
 }
-# compared SHAPE STATUS PEAK SETTLE SWING: --compare exits with STATUS and gives the recording's
-# figures, as the recordings judge them. The DeltaGlider in rudder only at 0.02 s settles, in
-# the rig and in the simulator's core, so a recording that swings by a degree differs (3).
+# compared SHAPE STATUS PEAK SETTLE SWING LINE SHARE: --compare exits with STATUS and gives the
+# recording's figures, as the recordings judge them, and the mode line replayed on its slip: it
+# says swinging from LINE s after the kick, in SHARE of the last 20 s. The DeltaGlider in rudder
+# only at 0.02 s settles, in the rig and in the simulator's core, so a recording that swings by a
+# degree differs (3). The line says swinging from the sixth reversal, 7.5 s (3.5 s after the
+# kick), and in settles to 3 s after the last, at 23.9 s: 146 of the last 1000 steps.
 compared() {
-  local shape=$1 expected=$2 peak=$3 settle=$4 swing=$5 file
+  local shape=$1 expected=$2 peak=$3 settle=$4 swing=$5 line=$6 share=$7 file
   recording "$shape"
   file=$shape/deltaglider-cruise/rudder-only-step0.02.csv
   run --compare "$file"
@@ -157,24 +160,40 @@ compared() {
     fail "--compare $shape: no settling time of $settle: $(cat out)"
   grep -qF "| swing over the last 20 s (° peak to peak) | $swing |" out ||
     fail "--compare $shape: no swing of $swing: $(cat out)"
+  grep -qF "| the line says swinging after the kick, from (s) | $line |" out ||
+    fail "--compare $shape: the line not from $line: $(cat out)"
+  grep -qF "| the line says swinging over the last 20 s (share of the steps) | $share |" out ||
+    fail "--compare $shape: the line not in $share of the last 20 s: $(cat out)"
 }
-compared swings 3 -2.50 - 2.00
+compared swings 3 -2.50 - 2.00 3.50 "100 %"
 # A flight that keeps swinging has no settling time, though its slip stays below 0.1° from 21 s.
-compared burst 3 -2.50 - 1.00
-compared settles 0 -2.50 19.9 0.0200
+compared burst 3 -2.50 - 1.00 never "0 %"
+compared settles 0 -2.50 19.9 0.0200 3.50 "14.6 %"
 # The rig flies no vessel of a folder such as orbit/ or ground/ unless it is given one, nor a
-# recording without the kick: it says so and flies nothing, with the status 2.
+# recording without the kick: it says so and flies nothing, with the status 2, and still
+# replays the mode line on the recording's slip.
+replays_alone() {
+  local message=$1
+  shift
+  run "$@"
+  local status=$?
+  [ "$status" -eq 2 ] || fail "$* exited with $status"
+  grep -qF -- "$message" err || fail "$*: no '$message' in: $(cat err)"
+  grep -qF "the rig flies nothing beside it" out && grep -qF "| figure | recording |" out &&
+    grep -qF "| the line says swinging after the kick, from (s) | 3.50 |" out &&
+    ! grep -qF "| peak slip" out || fail "$*: not the line's replay alone: $(cat out)"
+}
 mkdir -p orbit unkicked/deltaglider-cruise
 sed '1s/$/,dynp_pa/; 2,$s/$/,30000/' settles/deltaglider-cruise/rudder-only-step0.02.csv \
   >orbit/rudder-only-step0.02.csv
-refuses "orbit/rudder-only-step0.02.csv: the rig has no vessel for this recording" \
+replays_alone "orbit/rudder-only-step0.02.csv: the rig has no vessel for this recording" \
   --compare orbit/rudder-only-step0.02.csv
 run --compare orbit/rudder-only-step0.02.csv --vessel deltaglider
 [ $? -eq 0 ] && grep -qF "| verdict | settles in 19.9 s |" out ||
   fail "--compare orbit/... --vessel deltaglider was not flown: $(cat err)"
 awk -F, -v OFS=, 'NR > 1 { $4 = 0 } 1' settles/deltaglider-cruise/rudder-only-step0.02.csv \
   >unkicked/deltaglider-cruise/rudder-only-step0.02.csv
-refuses "no kick in this recording: its yaw rate does not rise in the first step from 4 s" \
+replays_alone "no kick in this recording: its yaw rate does not rise in the first step from 4 s" \
   --compare unkicked/deltaglider-cruise/rudder-only-step0.02.csv
 # A condition given with --compare is flown through the recording's flight, in place of its
 # rows': the rig's figures are those of its own flight at that condition, and without one those

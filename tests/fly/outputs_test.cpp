@@ -440,14 +440,30 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
   return result;
 }
 
+// What the line said, as a flight whose window of the last 20 s held steps steps, swinging in
+// swinging of them, from the given time on.
+fly::LineFigures Line(std::optional<double> from, long steps, long swinging) {
+  fly::LineFigures line;
+  line.firstSwinging = from;
+  line.windowSteps = steps;
+  line.windowSwinging = swinging;
+  return line;
+}
+
 TEST(TablesTest, ResultsCompareEachModeWithOff) {
-  const std::string table =
-      fly::ResultsTable({Result(Off, 40.0), Result(Rcs, 4.0), Result(RudderOnly, std::nullopt)});
-  EXPECT_NE(table.find("| off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 | 0.125 |\n"),
+  FlightResult swings = Result(RudderOnly, std::nullopt);
+  swings.line = Line(2.5, 1200, 300);
+  FlightResult off = Result(Off, 40.0);
+  off.line = Line(std::nullopt, 1200, 0);
+  const std::string table = fly::ResultsTable({off, Result(Rcs, 4.0), swings});
+  EXPECT_NE(table.find("| off | 40.0 | 1.00× | 0.0123 | 1.50 | 0.250 | 0.125 | never | 0 % |\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("| RCS | 4.00 | 10.0× |"), std::string::npos) << table;
-  EXPECT_NE(table.find("| rudder only | does not settle | - |"), std::string::npos) << table;
+  EXPECT_NE(table.find("| rudder only | does not settle | - | 0.0123 | 1.50 | 0.250 | 0.125 | 2.50 "
+                       "| 25.0 % |\n"),
+            std::string::npos)
+      << table;
 }
 
 TEST(TablesTest, WithoutASettledOffThereIsNoSpeedUp) {
@@ -488,6 +504,8 @@ TEST(TablesTest, RecordedFlightsGiveTheRecordingsVerdict) {
       << table;
   EXPECT_NE(table.find("| off | -1.00 | - | 0.0100 | settles outside 0.1° |"), std::string::npos)
       << table;
+  // A flight that diverged before its last 20 s has no share to give.
+  EXPECT_NE(table.find("| 1.50 | 0.250 | 0.125 | never | - |\n"), std::string::npos) << table;
   const std::string sweep = fly::SweepTable({{0.1, {settles, swings}}}, true);
   EXPECT_NE(sweep.find("| 0.100 | 10.0 | settles in 3.40 s | keeps swinging, 0.285° peak to "
                        "peak |\n"),

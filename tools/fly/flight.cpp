@@ -20,16 +20,6 @@ constexpr double kHoldOff = 0.3;  // s, the module's
 constexpr double kStartDate = 55927.0;
 constexpr double kSlowFlightTime = 16.6;  // s from the kick to just before the ground
 
-void HoldModeChord(bool down) {
-  hostsim::SetKeyDown(kRightControl, down);
-  hostsim::SetKeyDown(kF11, down);
-}
-
-int PressesFromUnset(DamperMode mode) {
-  // The chord cycles Unset, Rcs, RudderOnly, RudderAndRcs, Off: one press per mode value.
-  return static_cast<int>(mode);
-}
-
 // A level that the module has not set yet stands at rest. A vessel whose RCS is off holds its
 // yaw groups at 0 whatever the module sets, as the host holds a group without propellant.
 ActuatorLevels LevelsOf(const char* vessel, bool rcsOff) {
@@ -42,8 +32,7 @@ ActuatorLevels LevelsOf(const char* vessel, bool rcsOff) {
 // The host's side of one step: the vessel reports its slip, the module runs, and the levels
 // it set are what the vessel flies with until the next step.
 ActuatorLevels StepModule(double slip, double simt, double stepLength, bool rcsOff) {
-  hostsim::SetSlip(kVessel, slip);
-  opcPreStep(simt, stepLength, kStartDate + simt / 86400.0);
+  StepModuleOn(kVessel, slip, simt, stepLength);
   return LevelsOf(kVessel, rcsOff);
 }
 
@@ -100,6 +89,21 @@ class SlipWatch {
 };
 
 }  // namespace
+
+void HoldModeChord(bool down) {
+  hostsim::SetKeyDown(kRightControl, down);
+  hostsim::SetKeyDown(kF11, down);
+}
+
+int PressesFromUnset(DamperMode mode) {
+  // The chord cycles Unset, Rcs, RudderOnly, RudderAndRcs, Off: one press per mode value.
+  return static_cast<int>(mode);
+}
+
+void StepModuleOn(const char* vessel, double slip, double simt, double stepLength) {
+  hostsim::SetSlip(vessel, slip);
+  opcPreStep(simt, stepLength, kStartDate + simt / 86400.0);
+}
 
 void StartSession(const char* vessel) {
   hostsim::LoadModuleAfresh();
@@ -220,7 +224,8 @@ long SelectForFlight(const FlightSettings& settings, DamperMode mode, VesselInFl
   if (!settings.recordedSchedule) {
     return SelectMode(mode, settings.stepLength, 0, step);
   }
-  const std::vector<long> presses = RecordedPresses(mode, settings.stepLength);
+  const std::vector<long> presses =
+      settings.chordSteps ? *settings.chordSteps : RecordedPresses(mode, settings.stepLength);
   const long kick = std::max(std::lround(kKickTime / settings.stepLength),
                              presses.empty() ? 0 : presses.back() + 1);
   for (long index = 0; index < kick; ++index) {
@@ -343,6 +348,7 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
   }
   SlipWatch watch(start, StepTime(first + steps, h), vessel.State().slip);
   RecordedWatch recorded(settings.flightTime, h);
+  LineWatch line(settings.flightTime, h);
   FlightResult result;
   result.mode = mode;
   for (long k = 0; k < steps; ++k) {
@@ -356,6 +362,7 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
       sink->Take(mode, Sample{simt - start, slip, levels, vessel.Rudder()});
     }
     recorded.Take(simt - start, slip);
+    line.Take(simt - start, LineSaysSwinging());
     result.thrusterUse += (levels.group5 + levels.group6) * h;
     result.rudderUse += std::fabs(levels.rudder) * h;
     result.rudderMoved += std::fabs(vessel.Rudder()) * h;
@@ -372,6 +379,7 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
   result.largestSlipAfterFirstSwing = watch.LargestAfterSwing();
   result.residualSwing = watch.ResidualSwing();
   result.recorded = recorded.Judgement();
+  result.line = line.Figures();
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "damper/damper_mode.h"
+#include "line_watch.h"
 #include "yaw_model.h"
 
 namespace fly {
@@ -51,6 +52,9 @@ struct FlightSettings {
   double flightTime = 60.0;        // s flown after that
   // The recordings' schedule and judgement in place of the initial slip and the settling band.
   bool recordedSchedule = false;
+  // On the recordings' schedule, the steps in which the pilot holds the mode chord, by index from
+  // the first, in place of the schedule's: those in which a recording took them.
+  std::optional<std::vector<long>> chordSteps;
   const char* vesselName = "Model vessel";
   // The vessel's terms in the step at simulation time simt.
   YawModel ModelAt(double simt) const;
@@ -169,6 +173,8 @@ struct FlightResult {
   // Judged as the recordings are; its divergedAt is where the flight diverged and ended, if it
   // did, whichever way it is judged.
   RecordedJudgement recorded = {};
+  // What the mode line said from the initial slip or the kick on.
+  LineFigures line = {};
 };
 
 // The modes that a flight can select: the three driving modes and Off, the undamped reference.
@@ -181,6 +187,13 @@ const char* ModeWords(DamperMode mode);
 // A fresh load of the module, loaded and initialised as the host does it, and a fresh world,
 // its trace off, with the one vessel in focus.
 void StartSession(const char* vessel);
+
+// The mode chord held down (Right Ctrl + F11), or let go.
+void HoldModeChord(bool down);
+// The presses of the mode chord that lead from Unset to the mode.
+int PressesFromUnset(DamperMode mode);
+// The host's side of one step of the vessel: it reports this slip and the module runs.
+void StepModuleOn(const char* vessel, double slip, double simt, double stepLength);
 
 // One host step at simulation time simt, with the keys as the pilot left them.
 using HostStep = std::function<void(double simt)>;

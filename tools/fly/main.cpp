@@ -25,6 +25,7 @@
 #include "hostsim/scratch_directory.h"
 #include "numbers.h"
 #include "output_file.h"
+#include "recorded_line.h"
 #include "recording.h"
 #include "samples_csv.h"
 #include "settling_limits.h"
@@ -246,7 +247,7 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
             "fitted at by far, and at most the time flown");
   app.add_flag("--sweep", outputs.sweep,
                "also fly every mode at step lengths from 1/60 s to 1 s and tell where the slip "
-               "still settles");
+               "still settles, and from which step the mode line says swinging");
   AddPath(app, "--svg", outputs.svg,
           "write the plot of slip against time to this file, - for standard output");
   AddPath(app, "--csv", outputs.csv,
@@ -256,9 +257,11 @@ void AddOptions(CLI::App& app, fly::FlightSettings& settings, Outputs& outputs,
                  "atlantis-glide, the DeltaGlider in deltaglider-cruise or deltaglider-slow or "
                  "for a recording of the seven columns alone) in the mode of its file name, its "
                  "steps, its schedule and the condition of each of its rows, and print its "
-                 "figures beside the recording's; exits with 3 when the verdicts differ, and "
-                 "with 2, flying nothing, for a recording that is no flight, one of a vessel "
-                 "the rig cannot tell (give --vessel) or one without the kick at 4 s")
+                 "figures beside the recording's, and what the mode line says replayed on the "
+                 "recording's own slip; the mode chord in the steps in which the recording took "
+                 "it; exits with 3 when the verdicts differ, and with 2, flying nothing but the "
+                 "line's replay, for a recording that is no flight, one of a vessel the rig cannot "
+                 "tell (give --vessel) or one without the kick at 4 s")
       ->check(CLI::ExistingFile)
       ->type_name("RECORDING.csv");
   // Once the line is read, before what its options make of each other: a repeat first, and a
@@ -424,11 +427,6 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
     std::fprintf(stderr, "yawkeep-fly: %s\n", problem.c_str());
     return kRefused;
   }
-  const std::string unflown = fly::UnflownProblem(recording);
-  if (!unflown.empty()) {
-    std::fprintf(stderr, "yawkeep-fly: %s: %s\n", path.c_str(), unflown.c_str());
-    return kRefused;
-  }
   std::optional<hostsim::ScratchDirectory> scratch;
   const std::string scratchProblem = MakeScratchDirectory(scratch);
   if (!scratchProblem.empty()) {
@@ -436,20 +434,37 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
   }
   CleanUpOnSignal();
   RemoveScratchOnSignal(*scratch);
+  // The chord in the steps in which the recording took it, for the replay as for the flight.
+  const std::vector<long> chordSteps = fly::RecordedChordSteps(recording.steps, recording.mode);
+  const fly::LineFigures replayed = fly::ReplayLine(recording, chordSteps);
+  // The line's replay needs no vessel and no kick; the rig's flight beside it does.
+  const std::string unflown = fly::UnflownProblem(recording);
+  if (!unflown.empty()) {
+    scratch.reset();
+    ForgetScratch();
+    std::fprintf(stderr, "yawkeep-fly: %s: %s\n", path.c_str(), unflown.c_str());
+    const std::string report = fmt::format(
+        "Recording {}: {}, {} rows in steps of {} s; the rig flies nothing beside it.\n\n{}", path,
+        fly::ModeWords(recording.mode), recording.rows, fly::Plain(recording.stepLength),
+        fly::LineReplayTable(replayed));
+    return WriteReport(stdout, report) ? kRefused : kNotWritten;
+  }
   // Its rows give the condition unless the command line did.
   const fly::Airframe& airframe = *recording.airframe;
   const bool conditionGiven = ConditionGiven(app);
   choice.condition = ConditionFor(app, choice, airframe);
   fly::FlightSettings vessel = fly::AirframeFlight(airframe, choice.condition);
   vessel.rudderDelay = flight.rudderDelay;
-  const fly::FlightSettings settings = fly::RecordedFlight(recording, vessel, conditionGiven);
+  fly::FlightSettings settings = fly::RecordedFlight(recording, vessel, conditionGiven);
+  settings.chordSteps = chordSteps;
   const fly::FlightResult rig = fly::Fly(settings, recording.mode);
   scratch.reset();
   ForgetScratch();
   const std::string report = fmt::format(
       "Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path, fly::ModeWords(recording.mode),
       recording.rows, fly::Plain(recording.stepLength),
-      SettingsLine(settings, choice, !conditionGiven), fly::ComparisonTable(recording, rig));
+      SettingsLine(settings, choice, !conditionGiven),
+      fly::ComparisonTable(recording, rig) + fly::LineComparisonRows(replayed, rig.line));
   if (!WriteReport(stdout, report)) {
     return kNotWritten;
   }
@@ -551,7 +566,8 @@ int main(int argc, char** argv) {
   std::string tables = SettingsLine(settings, choice) + "\n" + results;
   if (outputs.sweep) {
     tables += "\n" + fly::SweepTable(sweep, settings.recordedSchedule) + "\n" +
-              fly::SettlingLimitsTable(sweep, settings.recordedSchedule);
+              fly::SettlingLimitsTable(sweep, settings.recordedSchedule) + "\n" +
+              fly::LineSweepTable(sweep);
   }
   return WriteReport(report, tables) ? 0 : kNotWritten;
 }

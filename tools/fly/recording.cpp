@@ -342,7 +342,12 @@ std::string ReadRecording(const std::string& path, Recording& recording, const A
                         end - kKickTime,
                         static_cast<long>(rows.size()),
                         watch.Judgement(),
-                        RowsCondition(airframe, std::move(conditions))};
+                        RowsCondition(airframe, std::move(conditions)),
+                        {}};
+  recording.steps.reserve(rows.size());
+  for (const Row& row : rows) {
+    recording.steps.push_back({row.simt, row.simdt, row.slip, row.rudder, row.group5, row.group6});
+  }
   return "";
 }
 

@@ -5,10 +5,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "flight.h"
 
 namespace fly {
+
+// One row of a recording: its step's time, length and slip, and the levels after the module's
+// work in it.
+struct RecordedRow {
+  double simt;   // s, as the row gives it
+  double simdt;  // s
+  double slip;   // rad
+  double rudder;
+  double group5;
+  double group6;
+};
 
 struct Recording {
   // The mode its file name gives (none, off, rcs, rudder-only, rudder-and-rcs); for a name that
@@ -26,6 +38,8 @@ struct Recording {
   // The vessel's condition in each row; the DeltaGlider's cruise where the recording has no
   // dynp_pa, the vessel's own airspeed where it has no airspeed_mps.
   ConditionSchedule conditions;
+  // Every row, in order.
+  std::vector<RecordedRow> steps;
 };
 
 // The mode that a recording's file name gives: "none" (no mode chosen), "off", "rcs",

@@ -50,6 +50,11 @@ std::string UseCells(const FlightResult& flight) {
                      Number(flight.rudderMoved));
 }
 
+// What the mode line said: from when, and for what share of the last 20 s.
+std::string LineCells(const FlightResult& flight) {
+  return FirstSwingingCell(flight.line) + " | " + SwingingShareCell(flight.line);
+}
+
 }  // namespace
 
 std::string Possessive(const Airframe& airframe) {
@@ -123,12 +128,14 @@ std::string ResultsTable(const std::vector<FlightResult>& flights) {
   const FlightResult* reference = FlightIn(flights, Off);
   std::string table =
       "| mode | settles in (s) | faster than Off | largest slip after the first swing (rad) | "
-      "thruster use (level·s) | rudder use (level·s) | rudder as it moved (level·s) |\n"
-      "|---|---:|---:|---:|---:|---:|---:|\n";
+      "thruster use (level·s) | rudder use (level·s) | rudder as it moved (level·s) | the line "
+      "says swinging from (s) | the line says swinging over the last 20 s |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
-    table += fmt::format("| {} | {} | {} | {} | {} |\n", ModeWords(flight.mode), SettleCell(flight),
-                         SpeedUpCell(flight, reference), Number(flight.largestSlipAfterFirstSwing),
-                         UseCells(flight));
+    table +=
+        fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode), SettleCell(flight),
+                    SpeedUpCell(flight, reference), Number(flight.largestSlipAfterFirstSwing),
+                    UseCells(flight), LineCells(flight));
   }
   return table;
 }
@@ -137,13 +144,14 @@ std::string RecordedResultsTable(const std::vector<FlightResult>& flights) {
   std::string table =
       "| mode | peak slip (°) | below 0.1° for good after (s) | swing over the last 20 s (° peak "
       "to peak) | verdict | thruster use (level·s) | rudder use (level·s) | rudder as it moved "
-      "(level·s) |\n"
-      "|---|---:|---:|---:|---|---:|---:|---:|\n";
+      "(level·s) | the line says swinging after the kick, from (s) | the line says swinging over "
+      "the last 20 s |\n"
+      "|---|---:|---:|---:|---|---:|---:|---:|---:|---:|\n";
   for (const FlightResult& flight : flights) {
     const RecordedJudgement& judged = flight.recorded;
-    table += fmt::format("| {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
+    table += fmt::format("| {} | {} | {} | {} | {} | {} | {} |\n", ModeWords(flight.mode),
                          Degrees(judged.peakSlip), SettleFigure(judged), SwingFigure(judged),
-                         Verdict(judged), UseCells(flight));
+                         Verdict(judged), UseCells(flight), LineCells(flight));
   }
   return table;
 }
