@@ -88,9 +88,17 @@ extern "C" void RemoveAndStop(int signal) {
 
 void HandleStoppingSignals(void (*handler)(int)) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    if (std::signal(signal, handler) == SIG_IGN) {
-      std::signal(signal, SIG_IGN);
+    // Asked before anything is installed: a handler put in place for a moment could take a
+    // signal that the tool was started to ignore, under nohup or with SIGPIPE ignored.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
     }
+    struct sigaction stopping {};
+    stopping.sa_handler = handler;
+    stopping.sa_flags = SA_RESTART;
+    sigemptyset(&stopping.sa_mask);
+    sigaction(signal, &stopping, nullptr);
   }
 }
 
