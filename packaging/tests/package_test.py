@@ -567,6 +567,18 @@ class Guide(unittest.TestCase):
                 self.assertIn(element, self.guide_text())
 
 
+class Readme(unittest.TestCase):
+    def test_readme_names_every_file_that_the_package_adds(self):
+        # What unpacking the zip adds, as the README tells it: each file by its path, or the
+        # folder of the voices, which it counts.
+        with open(os.path.join(options.source_dir, "README.md"), encoding="utf-8") as file:
+            named = set(re.findall(r"`([^`]+)`", file.read()))
+        for name in FULL_PACKAGE:
+            with self.subTest(file=name):
+                self.assertTrue(name in named or os.path.dirname(name) + "/" in named,
+                                f"the README does not say that the zip adds {name}")
+
+
 class Documents(unittest.TestCase):
     """The licence and the changelog, as a Windows editor shows them, and what they say."""
 
