@@ -66,13 +66,33 @@ std::string FileBeside(const std::string& target, int descriptor, std::FILE*& st
   return name;
 }
 
+// The scratch directory and its file, as a signal handler can read them: the directory's name is
+// set last, and cleared first.
+char scratchFile[4096];
+char scratchDirectory[4096];
+
 }  // namespace
+
+void RemoveScratchDirectoryOnSignal(const std::string& directory, const std::string& file) {
+  const std::string path = directory + "/" + file;
+  if (path.size() >= sizeof scratchFile) {
+    return;
+  }
+  std::memcpy(scratchFile, path.c_str(), path.size() + 1);
+  std::memcpy(scratchDirectory, directory.c_str(), directory.size() + 1);
+}
+
+void ForgetScratchDirectory() { scratchDirectory[0] = '\0'; }
 
 void RemoveUnfinishedFiles() {
   for (Unfinished& slot : unfinished) {
     if (slot.inUse) {
       unlink(slot.path);
     }
+  }
+  if (scratchDirectory[0]) {
+    unlink(scratchFile);
+    rmdir(scratchDirectory);
   }
 }
 

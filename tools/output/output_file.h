@@ -56,8 +56,15 @@ class OutputFile {
 };
 
 // For a handler of a signal that stops the rig: removes every file being written beside its
-// target, and each target that opening made, with nothing but calls that are safe there.
+// target, each target that opening made, and the scratch directory, with nothing but calls that
+// are safe there.
 void RemoveUnfinishedFiles();
+
+// For a tool that works in a scratch directory that holds nothing but the one file named: the
+// stopping signals take both away as well, until ForgetScratchDirectory, called before the
+// directory goes.
+void RemoveScratchDirectoryOnSignal(const std::string& directory, const std::string& file);
+void ForgetScratchDirectory();
 
 // Hands the signals that stop a tool to the handler: SIGINT, SIGTERM, SIGHUP, SIGQUIT (Ctrl+\)
 // and SIGPIPE, whose reader of standard output went away. A signal that the tool was started to
