@@ -293,6 +293,26 @@ class InterruptedAndConcurrentRuns(Case):
                 self.assertEqual(self.stop(process, output, how), (status, INTERRUPTED))
                 self.assertEqual(snapshot(installed), before)
 
+    def test_a_file_changed_after_the_run_wrote_it_is_kept_and_named(self):
+        with open(options.module, "rb") as file:
+            module = file.read()
+        installed = self.path("installed")
+        write(installed, {"Modules/Plugin/Yawkeep.dll": module})
+        before = snapshot(installed)
+        process, output = self.start_long_run(installed, [])
+        # The run copied the stand-in sound library there before it wrote the log: someone else's
+        # now, which the end of the run must leave.
+        with open(os.path.join(installed, SOUND_LIBRARY), "ab") as file:
+            file.write(b"another add-on's bytes")
+        with open(os.path.join(installed, SOUND_LIBRARY), "rb") as file:
+            changed = file.read()
+        status, printed = self.stop(process, output, "Ctrl+C")
+        self.assertEqual(status, 130, printed)
+        windows_path = SOUND_LIBRARY.replace("/", "\\")
+        self.assertIn(f"\r\n  {windows_path} (changed since the run wrote it)\r\n", printed)
+        self.assertEqual(snapshot(installed),
+                         {**before, os.path.normpath(SOUND_LIBRARY): changed})
+
     def test_a_second_run_in_a_folder_in_use_is_refused_before_it_touches_anything(self):
         with open(options.module, "rb") as file:
             module = file.read()
