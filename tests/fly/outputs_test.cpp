@@ -299,6 +299,40 @@ TEST(OutputFileReplacingTest, KeepsThePermissionsOfTheFileItReplaces) {
   }
 }
 
+// A path that names nothing is not made when it is opened, only the file beside it, which takes
+// its place once whole with the permissions that the umask gives a new file: a run that is
+// killed, which no handler sees, leaves no empty file under the name. A refused run leaves
+// nothing.
+TEST(OutputFileReplacingTest, MakesANewFileOnlyWhenItIsWhole) {
+  const hostsim::ScratchDirectory scratch;
+  for (const mode_t mask : {022, 027}) {
+    SCOPED_TRACE(mask);
+    const mode_t before = umask(mask);
+    {
+      fly::OutputFile file("new.csv");
+      const std::set<std::string> opened = Entries(scratch.path());
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened.begin()->rfind(".new.csv.", 0), 0u) << *opened.begin();
+      file.Start();
+      file.Write("mode,time_s\n");
+      EXPECT_EQ(Entries(scratch.path()), opened);
+      ASSERT_TRUE(file.Close()) << file.Problem();
+    }
+    umask(before);
+    EXPECT_EQ(Entries(scratch.path()), std::set<std::string>{"new.csv"});
+    EXPECT_EQ(ReadFile("new.csv"), "mode,time_s\n");
+    struct stat status {};
+    ASSERT_EQ(stat("new.csv", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+    ASSERT_EQ(unlink("new.csv"), 0);
+  }
+  {
+    fly::OutputFile file("refused.csv");
+    file.Discard();
+  }
+  EXPECT_EQ(Entries(scratch.path()), std::set<std::string>{});
+}
+
 // Past the limit of a file's size that a process may write, every write fails, as on a full
 // disk: a regular file to which writes fail. SIGXFSZ, which would end the process, is ignored
 // meanwhile.
