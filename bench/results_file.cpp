@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace bench {
 namespace {
@@ -59,14 +60,16 @@ ResultsFileOptions TakeResultsFileOptions(int& argc, char** argv) {
 }
 
 ResultsFile::ResultsFile(const ResultsFileOptions& options) {
-  if (options.path.empty()) {
-    return;
-  }
-  reporter_ = ReporterOf(options.format);
-  if (!reporter_) {
+  // A format is refused without a file too: the run would ignore it.
+  std::unique_ptr<benchmark::BenchmarkReporter> reporter = ReporterOf(options.format);
+  if (!reporter) {
     problem_ = std::string(kFormatOption) + options.format + ": not json, console or csv";
     return;
   }
+  if (options.path.empty()) {
+    return;
+  }
+  reporter_ = std::move(reporter);
   reporter_->SetOutputStream(&text_);
   reporter_->SetErrorStream(&text_);
   // To the library "-" is a file of that name, not the standard output, which takes the tables.

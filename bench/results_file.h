@@ -22,13 +22,14 @@ struct ResultsFileOptions {
   std::string format = "json";
 };
 
-// Takes both options off the command line, the last of each standing, over the variables, which
-// are taken out of the environment, so that the library sees neither.
+// Takes both options off the command line, where each is given once at most, over the
+// variables, which are taken out of the environment, so that the library sees neither.
 ResultsFileOptions TakeResultsFileOptions(int& argc, char** argv);
 
 class ResultsFile {
  public:
-  // Opens the file, if one is asked for.
+  // Opens the file, if one is asked for; a format other than json, console or csv is a problem
+  // with or without one.
   explicit ResultsFile(const ResultsFileOptions& options);
 
   // Empty while all is well, else what went wrong, naming the option or the file.

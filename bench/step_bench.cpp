@@ -7,10 +7,10 @@
 // that both meet the same state of the machine, and the fastest batch of each stands for it:
 // every step is the same work, so anything slower is the machine's noise.
 //
-// Google Benchmark's options are its own, but an unknown argument or a filter that matches no
-// benchmark is refused with the status 2, and the --benchmark_out= file is written by the
-// benchmark (results_file.h). A failed write, to standard output or to that file, is the
-// status 1.
+// Google Benchmark's options are its own, but an unknown argument, an option given twice or a
+// filter that matches no benchmark is refused with the status 2, and the --benchmark_out= file is
+// written by the benchmark (results_file.h). A failed write, to standard output or to that file, is
+// the status 1.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -21,7 +21,9 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flight.h"
@@ -31,6 +33,7 @@
 #include "output_file.h"
 #include "plugin/callbacks.h"
 #include "results_file.h"
+#include "sound/sound_log.h"
 #include "steady_step.h"
 
 namespace {
@@ -207,9 +210,28 @@ int Refuse(const std::string& problem, bench::ResultsFile& file) {
   return kRefused;
 }
 
+// The first option given more than once, by its name; empty when none is. The library would
+// keep the last of them silently.
+std::string RepeatedOption(int argc, char** argv) {
+  std::set<std::string_view> seen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.substr(0, 2) == "--" &&
+        !seen.insert(argument.substr(0, argument.find('='))).second) {
+      return std::string(argument.substr(0, argument.find('=')));
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string repeated = RepeatedOption(argc, argv); !repeated.empty()) {
+    std::fprintf(stderr, "yawkeep-bench: %s given twice: give each option once\n",
+                 repeated.c_str());
+    return kRefused;
+  }
   for (const bench::SteadyFlight& flight : bench::SteadyFlights()) {
     benchmark::RegisterBenchmark(("step/" + flight.name).c_str(), StepAgainstFloor, flight)
         ->UseManualTime();
@@ -238,9 +260,11 @@ int main(int argc, char** argv) {
   std::size_t ran = 0;
   {
     // Each benchmark starts a simulation session, and the sound client logs its connection
-    // attempt in the working directory.
+    // attempt in the working directory; an interrupt takes the directory away too.
     const hostsim::ScratchDirectory scratch;
+    fly::RemoveScratchDirectoryOnSignal(scratch.path().string(), kSoundLogFile);
     ran = benchmark::RunSpecifiedBenchmarks(&reporter);
+    fly::ForgetScratchDirectory();
   }
   benchmark::Shutdown();
   if (ran == 0) {

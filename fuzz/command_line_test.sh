@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The replay tool's and the seed writer's command lines: --help is answered, an option or an
-# input that cannot be read is refused with 2 and named, the closing counts that cannot be
+# The replay tool's and the seed writer's command lines: --help is answered, an option, an input
+# or a directory that cannot be read, an input longer than the fuzzer's and arguments that name
+# no input are refused with 2 and named, the closing counts that cannot be
 # written fail the replay with 1, and a seed whose name is a FIFO or a device is written in
 # place, a failed write there failing the writer with 1.
 #   command_line_test.sh REPLAY SEED_WRITER SCENARIO_FILE
@@ -31,6 +32,54 @@ run "$replay" inputs
 [ "$status" -eq 2 ] && grep -q "^inputs/folder: cannot be read: Is a directory" err ||
   fail "a folder among the inputs gave status $status: $(cat err)"
 rmdir inputs/folder
+
+# Arguments that name no input at all: the reason, then the usage.
+mkdir empty other-empty
+run "$replay" empty
+[ "$status" -eq 2 ] && grep -q "^yawkeep_replay: nothing to play: empty holds no input$" err &&
+  grep -q "^usage:" err || fail "an empty directory gave status $status: $(cat err)"
+run "$replay" empty other-empty
+[ "$status" -eq 2 ] && grep -q "nothing to play: empty and other-empty hold no input$" err ||
+  fail "two empty directories gave status $status: $(cat err)"
+rmdir empty other-empty
+
+# A directory that cannot be read is refused, never skipped. Root reads any, so the replay runs
+# as nobody then.
+mkdir locked
+printf 'x' >locked/one
+chmod 000 locked
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chmod 755 .
+fi
+if [ "$(id -u)" -ne 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+  run "${as_user[@]}" "$replay" inputs locked
+  [ "$status" -eq 2 ] && grep -q "^locked: cannot be read: Permission denied" err ||
+    fail "a directory that cannot be read gave status $status: $(cat out err)"
+fi
+chmod 700 locked .
+rm -rf locked
+
+# The fuzzer's inputs are 4096 bytes at most: a longer one is refused, and no more of it is
+# read than shows that, here from a FIFO whose writer holds it open after 8192 bytes.
+head -c 4096 /dev/zero >inputs/longest
+run "$replay" inputs/longest
+[ "$status" -eq 0 ] && grep -q "^1 passed, 0 failed$" out || fail "4096 bytes: $status: $(cat out err)"
+head -c 4097 /dev/zero >too-long
+run "$replay" too-long
+[ "$status" -eq 2 ] &&
+  grep -q "^too-long: longer than 4096 bytes, the fuzzer's longest input$" err ||
+  fail "4097 bytes gave status $status: $(cat out err)"
+mkfifo endless.fifo
+{ head -c 8192 /dev/zero && exec sleep 600; } >endless.fifo &
+writer=$!
+run timeout 60 "$replay" endless.fifo
+[ "$status" -eq 2 ] && grep -q "^endless.fifo: longer than 4096 bytes" err ||
+  fail "an input that does not end gave status $status: $(cat out err)"
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+rm -f too-long endless.fifo inputs/longest
 
 # The counts are the replay's only result.
 run "$replay" inputs

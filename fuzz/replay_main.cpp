@@ -3,9 +3,10 @@
 //
 //   yawkeep_replay INPUT_OR_DIRECTORY...
 //
-// Every input is read before any is played: one that cannot be read is refused with the status
-// 2. The status is 1 when an input breaks an invariant, or when the closing line of counts cannot
-// be written.
+// Every input is read before any is played: one that cannot be read, one longer than the
+// fuzzer's longest, or a directory that cannot be read is refused with the status 2, and so are
+// arguments that name no input at all. The status is 1 when an input breaks an invariant, or when
+// the closing line of counts cannot be written.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +33,12 @@ constexpr const char* kUsage =
     "usage: yawkeep_replay INPUT_OR_DIRECTORY...\n"
     "  plays each input of the fuzzer's format, and every file of each directory, through the\n"
     "  fuzzer's checks; names each input's broken invariants on standard error and ends with\n"
-    "  \"N passed, N failed\" (status 1 when any failed, 2 for an input that cannot be read)\n";
+    "  \"N passed, N failed\" (status 1 when any failed, 2 for an input that cannot be read\n"
+    "  or is longer than the fuzzer's inputs, 4096 bytes)\n";
+
+// The fuzzer's longest input, its -max_len in scripts/fuzz.sh: a longer file is none of its
+// inputs, and reading it whole could take any amount of memory and time (/dev/zero never ends).
+constexpr std::size_t kLongestInput = 4096;
 
 using Inputs = std::vector<std::pair<std::string, std::string>>;
 
@@ -41,19 +47,16 @@ int Refuse(const std::string& problem) {
   return kRefused;
 }
 
-// The whole file, or nothing with the reason in `problem`.
+// The whole file, or nothing with the reason in `problem`. No more than one byte past the
+// longest input is read: a longer file is refused as soon as that byte is there.
 std::optional<std::string> ReadFile(const fs::path& path, std::string& problem) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     problem = path.string() + ": cannot be read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string bytes;
-  char buffer[65536];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.append(buffer, read);
-  }
+  std::string bytes(kLongestInput + 1, '\0');
+  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
   const int error = errno;
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
@@ -61,6 +64,12 @@ std::optional<std::string> ReadFile(const fs::path& path, std::string& problem) 
     problem = path.string() + ": cannot be read: " + std::strerror(error);
     return std::nullopt;
   }
+  if (read > kLongestInput) {
+    problem = path.string() + ": longer than " + std::to_string(kLongestInput) +
+              " bytes, the fuzzer's longest input";
+    return std::nullopt;
+  }
+  bytes.resize(read);
   return bytes;
 }
 
@@ -142,7 +151,13 @@ int main(int argc, char** argv) {
       return Refuse(problem);
     }
     if (inputs.empty()) {
-      std::fputs(kUsage, stderr);
+      // Every argument was a directory, and each was empty.
+      std::string directories = argv[1];
+      for (int i = 2; i < argc; ++i) {
+        directories += std::string(i + 1 == argc ? " and " : ", ") + argv[i];
+      }
+      std::fprintf(stderr, "yawkeep_replay: nothing to play: %s %s no input\n%s",
+                   directories.c_str(), argc == 2 ? "holds" : "hold", kUsage);
       return kRefused;
     }
     host_run::MakeScratchDirectory();

@@ -244,6 +244,16 @@ class Layout(unittest.TestCase):
         with zipfile.ZipFile(options.package) as archive:
             self.assertEqual(archive.namelist(), FULL_PACKAGE)
 
+    def test_readme_names_every_file_that_it_adds(self):
+        # What unpacking the zip adds, as the README tells it: each file by its path, or the
+        # folder of the voices, which it counts.
+        with open(os.path.join(options.source_dir, "README.md"), encoding="utf-8") as file:
+            named = set(re.findall(r"`([^`]+)`", file.read()))
+        for name in FULL_PACKAGE:
+            with self.subTest(file=name):
+                self.assertTrue(name in named or os.path.dirname(name) + "/" in named,
+                                f"the README does not say that the zip adds {name}")
+
     def test_is_named_for_the_build_of_the_simulator_and_holds_its_dll(self):
         self.assertEqual(os.path.basename(options.package),
                          f"Yawkeep-{options.version}-{options.host_build}.zip")

@@ -7,8 +7,9 @@
 # condition given in place of the recording's, and refuses a recording of no vessel it flies or
 # without the kick; "-" is standard
 # output, a failed write to it fails the run, memory does not grow with the flight's length, an
-# interrupted run leaves no scratch directory and no output file but the old ones behind, and two
-# runs that write one file at once leave it whole.
+# interrupted run leaves no scratch directory and no output file but the old ones behind, a
+# killed one no output file made at its start, and two runs that write one file at once leave it
+# whole.
 # Usage: command_line_test.sh YAWKEEP_FLY
 set -uo pipefail
 fly=$(realpath "$1")
@@ -407,13 +408,12 @@ interrupted() {
   (ulimit -c 0 && TMPDIR=$work/tmp exec "$fly" --step 0.0001 --time 3600 \
     --svg interrupted/keep.svg --csv interrupted/new.csv) >/dev/null 2>&1 &
   flight=$!
-  # Interrupted once its scratch directory and the rows beside their file are there; killed if
-  # the interruption did not end it.
+  # Interrupted once the rows beside their file are there; killed if the interruption did not
+  # end it.
   for _ in $(seq 100); do
-    [ -n "$(ls -A tmp)" ] && [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
+    [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] && break
     sleep 0.1
   done
-  [ -n "$(ls -A tmp)" ] || fail "SIG$signal: the flight made no scratch directory to take with it"
   [ -n "$(find interrupted -name '.new.csv.*' -size +0)" ] ||
     fail "SIG$signal: the flight wrote no rows beside new.csv"
   kill -"$signal" "$flight"
@@ -435,6 +435,24 @@ interrupted() {
 }
 interrupted INT 130
 interrupted QUIT 131
+
+# A kill, which no handler sees, leaves the files being written beside the outputs, and no more:
+# no empty output under its name, made when the run started, and nothing in TMPDIR.
+mkdir killed
+TMPDIR=$work/tmp "$fly" --step 0.0001 --time 3600 --svg killed/big.svg --csv killed/big.csv \
+  >/dev/null 2>&1 &
+flight=$!
+for _ in $(seq 100); do
+  [ -n "$(find killed -name '.big.csv.*' -size +0)" ] && break
+  sleep 0.1
+done
+[ -n "$(find killed -name '.big.csv.*' -size +0)" ] || fail "the flight to kill wrote no rows"
+kill -KILL "$flight"
+wait "$flight" 2>/dev/null
+left=$(ls -A killed | grep -v -x -e '\.big\.csv\.......' -e '\.big\.svg\.......')
+[ -z "$left" ] || fail "the killed flight left $left"
+[ -z "$(ls -A tmp)" ] || fail "the killed flight left $(ls -A tmp) in TMPDIR"
+rm -rf killed tmp/*
 TMPDIR=$work/tmp "$fly" --csv - | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
 [ "$status" -eq 141 ] || fail "the flight without a reader exited with $status"

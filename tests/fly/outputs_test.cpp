@@ -2,13 +2,16 @@
 // tables.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -429,6 +432,139 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"full_disk", "full-device", "",
                               "cannot write full-device: No space left on device", true}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+
+// The names in the folder, but the test's own.
+std::set<std::string> Entries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// A regular file written afresh keeps the permissions it had, which the file written beside it
+// must be given: the system makes that one readable by its owner alone.
+TEST(OutputFileReplacingTest, KeepsThePermissionsOfTheFileItReplaces) {
+  const hostsim::ScratchDirectory scratch;
+  for (const mode_t mode : {0644, 0604, 0755}) {
+    SCOPED_TRACE(mode);
+    { std::ofstream("samples.csv") << "old rows\n"; }
+    ASSERT_EQ(chmod("samples.csv", mode), 0);
+    fly::OutputFile file("samples.csv");
+    file.Start();
+    file.Write("mode,time_s\n");
+    ASSERT_TRUE(file.Close()) << file.Problem();
+    struct stat status {};
+    ASSERT_EQ(stat("samples.csv", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(ReadFile("samples.csv"), "mode,time_s\n");
+  }
+}
+
+// A path that names nothing is not made when it is opened, only the file beside it, which takes
+// its place once whole with the permissions that the umask gives a new file: a run that is
+// killed, which no handler sees, leaves no empty file under the name. A refused run leaves
+// nothing.
+TEST(OutputFileReplacingTest, MakesANewFileOnlyWhenItIsWhole) {
+  const hostsim::ScratchDirectory scratch;
+  for (const mode_t mask : {022, 027}) {
+    SCOPED_TRACE(mask);
+    const mode_t before = umask(mask);
+    {
+      fly::OutputFile file("new.csv");
+      const std::set<std::string> opened = Entries(scratch.path());
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened.begin()->rfind(".new.csv.", 0), 0u) << *opened.begin();
+      file.Start();
+      file.Write("mode,time_s\n");
+      EXPECT_EQ(Entries(scratch.path()), opened);
+      ASSERT_TRUE(file.Close()) << file.Problem();
+    }
+    umask(before);
+    EXPECT_EQ(Entries(scratch.path()), std::set<std::string>{"new.csv"});
+    EXPECT_EQ(ReadFile("new.csv"), "mode,time_s\n");
+    struct stat status {};
+    ASSERT_EQ(stat("new.csv", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+    ASSERT_EQ(unlink("new.csv"), 0);
+  }
+  {
+    fly::OutputFile file("refused.csv");
+    file.Discard();
+  }
+  EXPECT_EQ(Entries(scratch.path()), std::set<std::string>{});
+}
+
+// Past the limit of a file's size that a process may write, every write fails, as on a full
+// disk: a regular file to which writes fail. SIGXFSZ, which would end the process, is ignored
+// meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+// A regular file whose writes fail when it is closed, the buffer flushed: the run fails with the
+// reason, leaves a file that was there as it was and takes away one that opening made, and
+// leaves no file beside it.
+TEST(OutputFileReplacingTest, AFailedCloseLeavesTheFileAsItWasAndNothingBeside) {
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "a file that was there" : "a new file");
+    const hostsim::ScratchDirectory scratch;
+    if (there) {
+      std::ofstream("samples.csv") << "old rows\n";
+    }
+    {
+      fly::OutputFile file("samples.csv");
+      const FileSizeLimit limit(16);
+      file.Start();
+      file.Write(std::string(100, 'x'));
+      EXPECT_FALSE(file.Close());
+      EXPECT_EQ(file.Problem(), "cannot write samples.csv: File too large");
+    }
+    EXPECT_EQ(Entries(scratch.path()),
+              there ? std::set<std::string>{"samples.csv"} : std::set<std::string>{});
+    if (there) {
+      EXPECT_EQ(ReadFile("samples.csv"), "old rows\n");
+    }
+  }
+}
+
+extern "C" void StoppingHandler(int) {}
+
+// A signal that the tool was started to ignore, as nohup ignores SIGHUP, is never handled,
+// not even for a moment; every other stopping signal is.
+TEST(StoppingSignalsTest, AreHandledUnlessTheToolWasStartedToIgnoreThem) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(signal, nullptr, &before), 0);
+    for (const auto& [started, handled] :
+         {std::pair{SIG_IGN, SIG_IGN}, std::pair{SIG_DFL, &StoppingHandler}}) {
+      std::signal(signal, started);
+      fly::HandleStoppingSignals(StoppingHandler);
+      struct sigaction now {};
+      ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+      EXPECT_EQ(now.sa_handler, handled) << (started == SIG_IGN ? "ignored" : "default");
+    }
+    sigaction(signal, &before, nullptr);
+  }
+}
 
 FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
   FlightResult result{mode, settleTime};

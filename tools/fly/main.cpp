@@ -5,13 +5,11 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -30,7 +28,6 @@
 #include "samples_csv.h"
 #include "settling_limits.h"
 #include "slip_plot.h"
-#include "sound/sound_log.h"
 #include "tables.h"
 
 namespace {
@@ -291,8 +288,12 @@ std::string TemporaryDirectoryName() {
                          : folder.path.string();
 }
 
-// Makes the flights' scratch directory, before any output file is touched. Returns what stands
-// in the way when the temporary directory is missing or cannot be written, else nothing.
+// Makes the flights' scratch directory, the working directory, before any output file is
+// written. Returns what stands in the way when the temporary directory is missing or cannot be
+// written, else nothing. The module's sound client appends to its log in the working directory
+// at every session, which the flights never read: the directory is removed at once, so that the
+// log cannot be made there and nothing of the flights stays behind however the run ends, a kill
+// included.
 std::string MakeScratchDirectory(std::optional<hostsim::ScratchDirectory>& scratch) {
   try {
     scratch.emplace();
@@ -300,6 +301,8 @@ std::string MakeScratchDirectory(std::optional<hostsim::ScratchDirectory>& scrat
     return fmt::format("cannot make a scratch directory for the flights in {}: {}",
                        TemporaryDirectoryName(), error.code().message());
   }
+  std::error_code ignored;
+  std::filesystem::remove(scratch->path(), ignored);
   return "";
 }
 
@@ -374,35 +377,9 @@ std::string SettingsLine(const fly::FlightSettings& settings, const VesselChoice
       settings.initialSlip, settings.flightTime, steps, fly::kSettleBand);
 }
 
-// An interrupted run, or one whose reader of standard output went away, leaves no scratch
-// directory behind, and no output file unfinished or made for the run: the directory holds
-// nothing but the sound client's log, and unlink and rmdir are safe in a signal handler.
-char scratchLog[4096];
-char scratchDirectory[4096];
-
-void CleanUpAndStop(int signal) {
-  if (scratchDirectory[0]) {
-    unlink(scratchLog);
-    rmdir(scratchDirectory);
-  }
-  fly::RemoveUnfinishedFiles();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-void CleanUpOnSignal() { fly::HandleStoppingSignals(CleanUpAndStop); }
-
-// The handler takes the directory while its name is set: set last, and cleared once it is gone.
-void RemoveScratchOnSignal(const hostsim::ScratchDirectory& scratch) {
-  const std::string log = (scratch.path() / kSoundLogFile).string();
-  if (log.size() >= sizeof scratchLog) {
-    return;
-  }
-  std::snprintf(scratchLog, sizeof scratchLog, "%s", log.c_str());
-  std::snprintf(scratchDirectory, sizeof scratchDirectory, "%s", scratch.path().c_str());
-}
-
-void ForgetScratch() { scratchDirectory[0] = '\0'; }
+// An interrupted run, or one whose reader of standard output went away, leaves no output file
+// unfinished or made for the run.
+void CleanUpOnSignal() { fly::RemoveUnfinishedFilesOnSignal(); }
 
 // Writes the text to the stream that takes the tables; false, with the reason told, when it does
 // not all get there.
@@ -433,7 +410,6 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
     return Refuse(scratchProblem, {});
   }
   CleanUpOnSignal();
-  RemoveScratchOnSignal(*scratch);
   // The chord in the steps in which the recording took it, for the replay as for the flight.
   const std::vector<long> chordSteps = fly::RecordedChordSteps(recording.steps, recording.mode);
   const fly::LineFigures replayed = fly::ReplayLine(recording, chordSteps);
@@ -441,7 +417,6 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
   const std::string unflown = fly::UnflownProblem(recording);
   if (!unflown.empty()) {
     scratch.reset();
-    ForgetScratch();
     std::fprintf(stderr, "yawkeep-fly: %s: %s\n", path.c_str(), unflown.c_str());
     const std::string report = fmt::format(
         "Recording {}: {}, {} rows in steps of {} s; the rig flies nothing beside it.\n\n{}", path,
@@ -459,7 +434,6 @@ int Compare(const CLI::App& app, const std::string& path, const fly::FlightSetti
   settings.chordSteps = chordSteps;
   const fly::FlightResult rig = fly::Fly(settings, recording.mode);
   scratch.reset();
-  ForgetScratch();
   const std::string report = fmt::format(
       "Recording {}: {}, {} rows in steps of {} s.\n{}\n{}", path, fly::ModeWords(recording.mode),
       recording.rows, fly::Plain(recording.stepLength),
@@ -522,7 +496,6 @@ int main(int argc, char** argv) {
   if (!scratchProblem.empty()) {
     return Refuse(scratchProblem, {svg.get(), csv.get()});
   }
-  RemoveScratchOnSignal(*scratch);
   for (fly::OutputFile* file : {svg.get(), csv.get()}) {
     if (file) {
       file->Start();
@@ -543,7 +516,6 @@ int main(int argc, char** argv) {
   const std::vector<fly::SweepRow> sweep =
       outputs.sweep ? fly::Sweep(settings) : std::vector<fly::SweepRow>{};
   scratch.reset();
-  ForgetScratch();
 
   bool written = true;
   if (svg) {

@@ -41,21 +41,17 @@ void Untrack(const std::string& path) {
   }
 }
 
-// A new file in the target's folder, with the target's permissions, for the file to be written
-// in; empty with errno set when none can be made.
-std::string FileBeside(const std::string& target, int descriptor, std::FILE*& stream) {
+// A new file in the target's folder, with the permissions given, for the file to be written in;
+// empty with errno set when none can be made.
+std::string FileBeside(const std::string& target, mode_t mode, std::FILE*& stream) {
   const std::filesystem::path path(target);
   std::string name = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0) {
-    return "";
-  }
   const int made = mkstemp(name.data());
   if (made < 0) {
     return "";
   }
   Track(name);
-  if (fchmod(made, status.st_mode & 07777) != 0 || !(stream = fdopen(made, "wb"))) {
+  if (fchmod(made, mode & 07777) != 0 || !(stream = fdopen(made, "wb"))) {
     const int error = errno;
     close(made);
     unlink(name.c_str());
@@ -66,13 +62,68 @@ std::string FileBeside(const std::string& target, int descriptor, std::FILE*& st
   return name;
 }
 
+// The permissions that the system gives a file that a program creates for anyone to read and
+// write: 0666 less the umask, which can only be read by setting it.
+mode_t NewFileMode() {
+  const mode_t mask = umask(077);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Where a path that names nothing would be made: through every symbolic link that points to
+// nothing, with every folder on the way resolved, so that two spellings of it come out the same.
+std::string MissingTarget(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::path at(path);
+  for (int links = 0; links < 40 && std::filesystem::is_symlink(at, ignored); ++links) {
+    const std::filesystem::path to = std::filesystem::read_symlink(at, ignored);
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(at, ignored), ignored);
+  return (resolved.empty() ? at : resolved).string();
+}
+
+// The targets that are not there yet, each with the file being written in its place: a second
+// output file of one of them writes into that file, in which the tool can tell the two are one.
+std::vector<std::pair<std::string, std::string>> missingTargets;
+
+void ForgetMissingTarget(const std::string& beside) {
+  for (auto at = missingTargets.begin(); at != missingTargets.end(); ++at) {
+    if (at->second == beside) {
+      missingTargets.erase(at);
+      return;
+    }
+  }
+}
+
+// The scratch directory and its file, as a signal handler can read them: the directory's name is
+// set last, and cleared first.
+char scratchFile[4096];
+char scratchDirectory[4096];
+
 }  // namespace
+
+void RemoveScratchDirectoryOnSignal(const std::string& directory, const std::string& file) {
+  const std::string path = directory + "/" + file;
+  if (path.size() >= sizeof scratchFile) {
+    return;
+  }
+  std::memcpy(scratchFile, path.c_str(), path.size() + 1);
+  std::memcpy(scratchDirectory, directory.c_str(), directory.size() + 1);
+}
+
+void ForgetScratchDirectory() { scratchDirectory[0] = '\0'; }
 
 void RemoveUnfinishedFiles() {
   for (Unfinished& slot : unfinished) {
     if (slot.inUse) {
       unlink(slot.path);
     }
+  }
+  if (scratchDirectory[0]) {
+    unlink(scratchFile);
+    rmdir(scratchDirectory);
   }
 }
 
@@ -88,9 +139,17 @@ extern "C" void RemoveAndStop(int signal) {
 
 void HandleStoppingSignals(void (*handler)(int)) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    if (std::signal(signal, handler) == SIG_IGN) {
-      std::signal(signal, SIG_IGN);
+    // Asked before anything is installed: a handler put in place for a moment could take a
+    // signal that the tool was started to ignore, under nohup or with SIGPIPE ignored.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      continue;
     }
+    struct sigaction stopping {};
+    stopping.sa_handler = handler;
+    stopping.sa_flags = SA_RESTART;
+    sigemptyset(&stopping.sa_mask);
+    sigaction(signal, &stopping, nullptr);
   }
 }
 
@@ -102,8 +161,11 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     return;
   }
   std::error_code ignored;
-  // Followed through symbolic links: one that points to nothing makes its target.
-  const bool there = std::filesystem::exists(std::filesystem::status(path_, ignored));
+  // Followed through symbolic links: one that points to nothing leads to where its target goes.
+  if (!std::filesystem::exists(std::filesystem::status(path_, ignored))) {
+    OpenMissing();
+    return;
+  }
   // Append mode opens for writing without emptying the file.
   file_ = std::fopen(path_.c_str(), "ab");
   if (!file_) {
@@ -113,21 +175,40 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   // Taken now, in the directory the path is relative to; where a link leads to the file, the
   // file itself, so that the link stays as it is.
   targetPath_ = std::filesystem::canonical(path_, ignored).string();
-  if (!there) {
-    made_ = targetPath_;
-    Track(made_);
+}
+
+void OutputFile::OpenMissing() {
+  targetPath_ = MissingTarget(path_);
+  for (const auto& [target, beside] : missingTargets) {
+    if (target == targetPath_) {
+      file_ = std::fopen(beside.c_str(), "ab");
+      sharesFileBeside_ = file_ != nullptr;
+      if (!file_) {
+        Fail(errno);
+      }
+      return;
+    }
   }
+  // The target itself is made only when the file is whole: a run that is killed, which no
+  // handler sees, can leave nothing but this file.
+  written_ = FileBeside(targetPath_, NewFileMode(), file_);
+  if (written_.empty()) {
+    Fail(errno);
+    return;
+  }
+  missingTargets.emplace_back(targetPath_, written_);
 }
 
 void OutputFile::Start() {
   struct stat status {};
-  // Devices such as /dev/null, FIFOs and sockets are written in place.
-  if (!file_ || IsStandardOutput() || fstat(fileno(file_), &status) != 0 ||
-      !S_ISREG(status.st_mode)) {
+  // Devices such as /dev/null, FIFOs and sockets are written in place; a target that was not
+  // there has its file beside it already.
+  if (!file_ || IsStandardOutput() || !written_.empty() || sharesFileBeside_ ||
+      fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) {
     return;
   }
   std::FILE* beside = nullptr;
-  written_ = targetPath_.empty() ? "" : FileBeside(targetPath_, fileno(file_), beside);
+  written_ = targetPath_.empty() ? "" : FileBeside(targetPath_, status.st_mode, beside);
   if (written_.empty()) {
     // Nothing is written then, not even into the target as it is.
     Fail(targetPath_.empty() ? ENOENT : errno);
@@ -141,9 +222,11 @@ void OutputFile::Discard() {
   if (file_ && !IsStandardOutput()) {
     std::fclose(file_);
     file_ = nullptr;
-    if (!made_.empty()) {
-      std::remove(made_.c_str());
-      Untrack(made_);
+    if (!written_.empty()) {
+      std::remove(written_.c_str());
+      Untrack(written_);
+      ForgetMissingTarget(written_);
+      written_.clear();
     }
   }
 }
@@ -174,21 +257,18 @@ bool OutputFile::Close() {
     }
     file_ = nullptr;
   }
-  if (target_) {
+  if (!written_.empty()) {
     if (!problem_.empty() || std::rename(written_.c_str(), targetPath_.c_str()) != 0) {
       Fail(errno);
       std::remove(written_.c_str());
     }
     Untrack(written_);
+    ForgetMissingTarget(written_);
+    written_.clear();
+  }
+  if (target_) {
     std::fclose(target_);
     target_ = nullptr;
-  }
-  if (!made_.empty()) {
-    if (!problem_.empty()) {
-      std::remove(made_.c_str());
-    }
-    Untrack(made_);
-    made_.clear();
   }
   return problem_.empty();
 }

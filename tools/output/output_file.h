@@ -5,8 +5,11 @@
 // in a file that is there, and a run refused before Start leaves it as it was. From Start on, a
 // regular file is written as a new file beside it, which Close renames into its place once it is
 // complete: a run that fails or is interrupted leaves the file as it was, and two runs that write
-// one file at once each put a whole file there, the later one's. A device, such as /dev/null, a
-// FIFO or anything else that is not a regular file is written in place, never replaced.
+// one file at once each put a whole file there, the later one's. A path that names nothing yet
+// has its new file made beside it when it is opened, which shows that its folder takes one, and
+// is made itself only by that rename: a run that is killed leaves at most the file beside it. A
+// device, such as /dev/null, a FIFO or anything else that is not a regular file is written in
+// place, never replaced.
 #pragma once
 
 #include <cstdio>
@@ -25,7 +28,9 @@ class OutputFile {
 
   bool IsStandardOutput() const { return path_ == "-"; }
   const std::string& Path() const { return path_; }
-  // The open file, standard output for "-"; none when it could not be opened or is closed.
+  // The open file, standard output for "-"; for a path that names nothing yet, the file written
+  // in its place, which a second output file of that path writes into too. None when it could
+  // not be opened or is closed.
   std::FILE* Stream() const { return file_; }
   // Empty while every write so far has gone through, else "cannot write PATH: REASON".
   const std::string& Problem() const { return problem_; }
@@ -33,31 +38,41 @@ class OutputFile {
   // Every output file has opened: from here on the file is written afresh, beside its target
   // when that is a regular file.
   void Start();
-  // The run is refused: closes the file, and removes it if opening made it (also where the
-  // path is a symbolic link that pointed to nothing).
+  // The run is refused: closes the file, and removes the file beside it that opening made for
+  // a path that named nothing (also a symbolic link that pointed to nothing).
   void Discard();
 
   void Write(std::string_view text);
   // Flushes and closes, and puts the file written beside the target in its place; returns
-  // whether everything written reached the file. A file that did not is taken away, and so is a
-  // target that opening made.
+  // whether everything written reached the file. A file that did not is taken away, and the
+  // target is left as it was, or not made.
   bool Close();
 
  private:
   void Fail(int error);
+  // Opens a path that names nothing: the file beside it, or the one another output file of that
+  // path writes.
+  void OpenMissing();
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  std::FILE* target_ = nullptr;  // the target, held open while a file beside it is written
-  std::string targetPath_;       // the target by its own path, where that file goes
-  std::string made_;     // the file that opening created, by its own path; empty when it was there
-  std::string written_;  // the file being written beside the target; empty when none is
+  std::FILE* target_ = nullptr;    // the target, held open while a file beside it is written
+  std::string targetPath_;         // the target by its own path, where that file goes
+  std::string written_;            // the file being written beside the target; empty when none is
+  bool sharesFileBeside_ = false;  // writes the file beside another output file's target
   std::string problem_;
 };
 
 // For a handler of a signal that stops the rig: removes every file being written beside its
-// target, and each target that opening made, with nothing but calls that are safe there.
+// target and the scratch directory, with nothing but calls that
+// are safe there.
 void RemoveUnfinishedFiles();
+
+// For a tool that works in a scratch directory that holds nothing but the one file named: the
+// stopping signals take both away as well, until ForgetScratchDirectory, called before the
+// directory goes.
+void RemoveScratchDirectoryOnSignal(const std::string& directory, const std::string& file);
+void ForgetScratchDirectory();
 
 // Hands the signals that stop a tool to the handler: SIGINT, SIGTERM, SIGHUP, SIGQUIT (Ctrl+\)
 // and SIGPIPE, whose reader of standard output went away. A signal that the tool was started to

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # yawkeep-window's command line: bad arguments and a path that cannot be opened get status 2
 # and leave the files alone, a failed write gets 1 without leaving anything behind, a good run
-# replaces a regular file whole, and a FIFO or a device is written in place, never replaced.
-#   command_line_test.sh TOOL SCRATCH_DIR
+# replaces a regular file whole, a FIFO or a device is written in place, never replaced, and an
+# interrupted run leaves the file as it was and nothing of its own.
+#   command_line_test.sh TOOL SCRATCH_DIR STOP_AT_RENAME
+# STOP_AT_RENAME is the library that, preloaded, stops the tool by a signal as it renames a file.
 set -euo pipefail
-tool=$1 scratch=$2
+tool=$1 scratch=$2 stopper=$3
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cd "$scratch"
@@ -62,6 +64,23 @@ if [ "$(id -u)" -eq 0 ] && mknod full-device c 1 7 2>/dev/null; then
   [ -c full-device ] || fail "the full device was replaced"
   rm -f full-device
 fi
+
+# Interrupted as the whole drawing is about to take its place: the file that opening made, and
+# the one beside it, are taken away, and a file that was there is left as it was.
+for signal in INT TERM HUP; do
+  for path in kept.svg new.svg; do
+    status=0
+    YAWKEEP_STOP_AT_RENAME=$(kill -l "$signal") LD_PRELOAD=$stopper \
+      ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      "$tool" "$path" 2>err.txt || status=$?
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
+      fail "SIG$signal writing $path gave status $status: $(cat err.txt)"
+    leftovers=$(ls -A | grep -v -e '^kept\.svg$' -e '^err\.txt$' || true)
+    [ -z "$leftovers" ] || fail "SIG$signal writing $path left behind: $leftovers"
+    rm -f -- $leftovers
+  done
+done
+[ "$(cat kept.svg)" = "precious" ] || fail "an interrupted run changed kept.svg"
 
 "$tool" kept.svg || fail "a good run failed"
 grep -q "</svg>" kept.svg || fail "the drawing is not whole"

@@ -15,14 +15,19 @@ module, when given, crashes in the crashing scenario after the sound library is 
 interrupted by Ctrl+C (SIGINT to its process group) or SIGTERM ends with 130 or 143 and leaves
 the folder as a run that ends does, so that the next run takes it; a second run in a folder that
 a run is using is refused before it touches anything. Each case works in a folder of its own
-below the scratch folder.
+below the scratch folder. A case that changes the module as the run opens it needs root, for
+fanotify, and is skipped without.
 """
 
+import ctypes
 import os
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -35,6 +40,61 @@ LIST_NAME = "Yawkeep stand-in host.txt"
 LOG = "OrbiterSound_Log.txt"
 SOUND_LIBRARY = "Modules/Plugin/OrbiterSound.dll"
 XRSOUND = "Modules/Plugin/XRSound.dll"
+
+
+class ChangedAtEveryOpen:
+    """While it lives, whoever opens the file finds its first eight bytes changed to a count of
+    the opens, its size the same: a copy that holds every byte that was read is never the file
+    as the next reader finds it, however soon it looks. The file is changed while the opener
+    waits for fanotify's answer to its open, which only root may ask for."""
+
+    FAN_CLOEXEC, FAN_CLASS_CONTENT, FAN_MARK_ADD = 0x1, 0x4, 0x1
+    FAN_OPEN_PERM, FAN_ALLOW, AT_FDCWD = 0x10000, 0x1, -100
+    EVENT = struct.Struct("=IBBHQii")  # struct fanotify_event_metadata
+
+    def __init__(self, path):
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.fanotify_mark.argtypes = [ctypes.c_int, ctypes.c_uint, ctypes.c_uint64, ctypes.c_int,
+                                       ctypes.c_char_p]
+        self.group = libc.fanotify_init(self.FAN_CLOEXEC | self.FAN_CLASS_CONTENT, os.O_RDONLY)
+        if self.group < 0:
+            raise OSError(ctypes.get_errno(), "fanotify_init")
+        # Opened before the mark, so that its writes wait for no answer.
+        self.writer = os.open(path, os.O_WRONLY)
+        if libc.fanotify_mark(self.group, self.FAN_MARK_ADD, self.FAN_OPEN_PERM, self.AT_FDCWD,
+                              os.fsencode(path)) != 0:
+            error = ctypes.get_errno()
+            self.close_files()
+            raise OSError(error, "fanotify_mark")
+        self.opens = 0
+        self.stop_reading, self.stop_writing = os.pipe()
+        self.thread = threading.Thread(target=self.answer, daemon=True)
+        self.thread.start()
+
+    def answer(self):
+        while self.stop_reading not in select.select([self.group, self.stop_reading], [], [])[0]:
+            events = os.read(self.group, 4096)
+            for at in range(0, len(events), self.EVENT.size):
+                opened = self.EVENT.unpack_from(events, at)[5]
+                self.opens += 1
+                os.pwrite(self.writer, struct.pack("<Q", self.opens), 0)
+                os.write(self.group, struct.pack("=iI", opened, self.FAN_ALLOW))
+                os.close(opened)
+
+    def close_files(self):
+        os.close(self.writer)
+        os.close(self.group)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        os.write(self.stop_writing, b"x")
+        self.thread.join()
+        for end in (self.stop_reading, self.stop_writing):
+            os.close(end)
+        # Closing the group lets every open that still waits go through.
+        self.close_files()
 
 
 class Case(FolderCase):
@@ -111,6 +171,23 @@ class HostFolder(Case):
                 self.assertRefused(result, "refusing --module", words)
                 self.assertNotIn("filesystem error", result.stdout + result.stderr)
                 self.assertEqual(snapshot(self.folder), before)
+
+    def test_refuses_a_copy_of_the_module_that_is_not_the_module_byte_for_byte(self):
+        # The copy is as long as the file, and the file's first bytes are another's by the time
+        # the copy is checked: only a check of every byte tells them apart.
+        module = self.path("Yawkeep.dll")
+        shutil.copyfile(options.module, module)
+        host = self.path("host")
+        try:
+            changing = ChangedAtEveryOpen(module)
+        except OSError as error:
+            self.skipTest(f"no fanotify permission events here: {error}")
+        with changing:
+            result = self.run_host(["--host", host, "--module", module])
+        self.assertGreater(changing.opens, 0, "no open of the module was seen")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("the copy's bytes are not the file's", result.stdout)
+        self.assertFalse(os.path.exists(host), "the layout that failed was left")
 
     def test_refuses_its_own_folder_once_anything_in_it_is_not_as_it_left_it(self):
         def append_to_log(host):
@@ -292,6 +369,26 @@ class InterruptedAndConcurrentRuns(Case):
                 process, output = self.start_long_run(installed, [])
                 self.assertEqual(self.stop(process, output, how), (status, INTERRUPTED))
                 self.assertEqual(snapshot(installed), before)
+
+    def test_a_file_changed_after_the_run_wrote_it_is_kept_and_named(self):
+        with open(options.module, "rb") as file:
+            module = file.read()
+        installed = self.path("installed")
+        write(installed, {"Modules/Plugin/Yawkeep.dll": module})
+        before = snapshot(installed)
+        process, output = self.start_long_run(installed, [])
+        # The run copied the stand-in sound library there before it wrote the log: someone else's
+        # now, which the end of the run must leave.
+        with open(os.path.join(installed, SOUND_LIBRARY), "ab") as file:
+            file.write(b"another add-on's bytes")
+        with open(os.path.join(installed, SOUND_LIBRARY), "rb") as file:
+            changed = file.read()
+        status, printed = self.stop(process, output, "Ctrl+C")
+        self.assertEqual(status, 130, printed)
+        windows_path = SOUND_LIBRARY.replace("/", "\\")
+        self.assertIn(f"\r\n  {windows_path} (changed since the run wrote it)\r\n", printed)
+        self.assertEqual(snapshot(installed),
+                         {**before, os.path.normpath(SOUND_LIBRARY): changed})
 
     def test_a_second_run_in_a_folder_in_use_is_refused_before_it_touches_anything(self):
         with open(options.module, "rb") as file:
