@@ -30,17 +30,32 @@ constexpr const char* kUsage =
     "  draws the render window with the place of Yawkeep's mode line into OUTPUT.svg\n";
 
 // Each window drawn this high, in the drawing's own units, in a grid of two shapes by two
-// colours with this much between them and room for a caption above each.
+// colours with this much between them and room for a caption above each. Below each window its
+// line again, magnified, in a strip of the window's bottom around the box, so that its text can
+// be read in the drawing too.
 constexpr double kWindowHeight = 270.0;
 constexpr double kGap = 16.0;
 constexpr double kCaption = 20.0;
 constexpr double kColumnWidth = 16.0 / 9.0 * kWindowHeight;
+constexpr double kMagnified = 2.8;
+constexpr double kStripTop = 0.89;
+constexpr double kStripBottom = 0.97;
+constexpr double kStripMargin = 0.03;
+constexpr double kStripHeight = (kStripBottom - kStripTop) * kMagnified * kWindowHeight;
+constexpr double kRowHeight = kCaption + kWindowHeight + kGap + kStripHeight + kGap;
 
-std::string Rectangle(double left, double top, const window::Box& box, const char* style) {
+// Where a part of the window, in window heights from (x0, y0), stands in the drawing.
+struct View {
+  double left, top, scale, x0, y0;
+  double X(double x) const { return left + (x - x0) * scale; }
+  double Y(double y) const { return top + (y - y0) * scale; }
+};
+
+std::string Rectangle(const View& view, const window::Box& box, const char* style) {
   return fmt::format(R"(  <rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" {}/>)"
                      "\n",
-                     left + box.x1 * kWindowHeight, top + box.y1 * kWindowHeight,
-                     (box.x2 - box.x1) * kWindowHeight, (box.y2 - box.y1) * kWindowHeight, style);
+                     view.X(box.x1), view.Y(box.y1), (box.x2 - box.x1) * view.scale,
+                     (box.y2 - box.y1) * view.scale, style);
 }
 
 std::string Label(double x, double y, double size, const char* fill, const std::string& text) {
@@ -56,45 +71,57 @@ std::string ColourOf(const VECTOR3& colour) {
                      channel(colour.data[2]));
 }
 
-// The line's text in its box, at the glyph height and the estimated width the host gives it.
-std::string LineText(double left, double top, const window::Box& line, const VECTOR3& colour,
-                     const char* text) {
-  const double glyph = window::kGlyphHeightPerSize * kModeLineSize * kWindowHeight;
-  const double width = window::EstimatedTextWidth(text, kModeLineSize) * kWindowHeight;
-  const double baseline = top + (line.y1 + line.y2) / 2 * kWindowHeight + 0.35 * glyph;
-  return fmt::format(R"(  <text x="{:.1f}" y="{:.1f}" font-size="{:.1f}" fill="{}" )"
-                     R"(text-anchor="middle" textLength="{:.1f}" )"
-                     R"(lengthAdjust="spacingAndGlyphs">{}</text>)"
-                     "\n",
-                     left + (line.x1 + line.x2) / 2 * kWindowHeight, baseline, glyph,
-                     ColourOf(colour), width, text);
+// The line's box, and its text in it at the glyph height and the estimated width the host
+// gives it.
+std::string Line(const View& view, const window::Box& line, const VECTOR3& colour,
+                 const char* text) {
+  const double glyph = window::kGlyphHeightPerSize * kModeLineSize * view.scale;
+  const double width = window::EstimatedTextWidth(text, kModeLineSize) * view.scale;
+  std::string svg = Rectangle(
+      view, line, R"(fill="none" stroke="#e8e8e8" stroke-width="0.75" stroke-dasharray="3 2")");
+  svg +=
+      fmt::format(R"(  <text x="{:.1f}" y="{:.1f}" font-size="{:.1f}" fill="{}" )"
+                  R"(text-anchor="middle" textLength="{:.1f}" )"
+                  R"(lengthAdjust="spacingAndGlyphs">{}</text>)"
+                  "\n",
+                  view.X((line.x1 + line.x2) / 2), view.Y((line.y1 + line.y2) / 2) + 0.35 * glyph,
+                  glyph, ColourOf(colour), width, text);
+  return svg;
 }
 
-// One window of a shape, its displays, and the line's box with a text in it.
+// One window of a shape, its displays, and the line's box with a text in it; below it, the
+// strip around the box, magnified.
 std::string Window(double column, double top, double aspect, const char* shape, const char* caption,
                    const VECTOR3& colour, const char* text) {
-  const double left = column + (kColumnWidth - aspect * kWindowHeight) / 2;
+  const View window{column + (kColumnWidth - aspect * kWindowHeight) / 2, top, kWindowHeight, 0.0,
+                    0.0};
   std::string svg = Label(column + kColumnWidth / 2, top - 6.0, 11.0, "#1b2433",
                           fmt::format("{}: {}", shape, caption));
-  svg += Rectangle(left, top, {0.0, 0.0, aspect, 1.0}, R"(fill="#1b2433")");
+  svg += Rectangle(window, {0.0, 0.0, aspect, 1.0}, R"(fill="#1b2433")");
   for (const window::Display& display : window::HostDisplays(aspect)) {
-    svg += Rectangle(left, top, display.box, R"(fill="#34415a" stroke="#8090a8" stroke-width="1")");
-    svg += Label(left + (display.box.x1 + display.box.x2) / 2 * kWindowHeight,
-                 top + (display.box.y1 + display.box.y2) / 2 * kWindowHeight + 4.0, 11.0, "#c8d0dc",
-                 display.name);
+    svg += Rectangle(window, display.box, R"(fill="#34415a" stroke="#8090a8" stroke-width="1")");
+    svg +=
+        Label(window.X((display.box.x1 + display.box.x2) / 2),
+              window.Y((display.box.y1 + display.box.y2) / 2) + 4.0, 11.0, "#c8d0dc", display.name);
   }
   const window::Box line = window::ModeLineBox(aspect);
-  svg += Rectangle(left, top, line,
-                   R"(fill="none" stroke="#e8e8e8" stroke-width="0.75" stroke-dasharray="3 2")");
-  svg += LineText(left, top, line, colour, text);
-  svg += Label(left + aspect / 2 * kWindowHeight, top + line.y1 * kWindowHeight - 5.0, 9.0,
-               "#e8e8e8", "mode line");
+  svg += Line(window, line, colour, text);
+  svg += Label(window.X(aspect / 2), window.Y(line.y1) - 5.0, 9.0, "#e8e8e8", "mode line");
+
+  const window::Box strip{line.x1 - kStripMargin, kStripTop, line.x2 + kStripMargin, kStripBottom};
+  const double stripScale = kMagnified * kWindowHeight;
+  const View magnified{column + (kColumnWidth - (strip.x2 - strip.x1) * stripScale) / 2,
+                       top + kWindowHeight + kGap, stripScale, strip.x1, strip.y1};
+  svg += Rectangle(magnified, strip, R"(fill="#1b2433")");
+  svg += Line(magnified, line, colour, text);
+  svg += Label(column + kColumnWidth / 2, magnified.top - 4.0, 9.0, "#1b2433",
+               fmt::format("the mode line, {} times as large", kMagnified));
   return svg;
 }
 
 std::string Drawing() {
   const double width = 2 * kColumnWidth + 3 * kGap;
-  const double height = 2 * (kCaption + kWindowHeight) + 3 * kGap;
+  const double height = 2 * kRowHeight + kGap;
   std::string svg = fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
@@ -114,7 +141,7 @@ std::string Drawing() {
                   longestGreen);
     svg += Window(2 * kGap + kColumnWidth, top, shape.aspect, shape.shape,
                   "the damper makes the vessel swing", kModeLineSwingColour, longestAmber);
-    top += kWindowHeight + kGap + kCaption;
+    top += kRowHeight;
   }
   svg += "</svg>\n";
   return svg;
