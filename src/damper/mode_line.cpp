@@ -20,20 +20,13 @@ char rcsSwingText[] = "Yawkeep: RCS, swinging";
 char rudderOnlySwingText[] = "Yawkeep: rudder only, swinging";
 char rudderAndRcsSwingText[] = "Yawkeep: rudder and RCS, swinging";
 
-char* TextOf(DamperMode mode, bool swinging) {
-  switch (mode) {
-    case Rcs:
-      return swinging ? rcsSwingText : rcsText;
-    case RudderOnly:
-      return swinging ? rudderOnlySwingText : rudderOnlyText;
-    case RudderAndRcs:
-      return swinging ? rudderAndRcsSwingText : rudderAndRcsText;
-    case Unset:
-    case Off:
-      break;
-  }
-  return noText;
-}
+// Each mode's text, not swinging and swinging, in the order of the modes' values.
+char* const kTexts[2][5] = {
+    {noText, rcsText, rudderOnlyText, rudderAndRcsText, noText},
+    {noText, rcsSwingText, rudderOnlySwingText, rudderAndRcsSwingText, noText},
+};
+
+char* TextOf(DamperMode mode, bool swinging) { return kTexts[swinging][mode]; }
 
 // The swinging texts are amber, every other one green, the empty one too.
 bool IsAmber(const char* text) {
@@ -102,6 +95,8 @@ void ShowModeLine(bool swinging) {
   modeLine.setText(modeLine.handle, text);
   modeLine.shown = text;
 }
+
+const char* ModeLineText(DamperMode mode, bool swinging) { return TextOf(mode, swinging); }
 
 void CloseModeLine() {
   // The host may have deleted it already; its answer says so and changes nothing here.

@@ -6,19 +6,23 @@
 // no line, and the damper works as before.
 #pragma once
 
+#include "damper/damper_mode.h"
 #include "plugin/seam.h"
 
 // Where the line stands: a box in fractions of the window, (0, 0) top left, low in the middle,
 // below the HUD and between the glass cockpit's two MFDs, clear of the information boxes in
-// the top corners. The host sizes the text relative to the window, so it reads alike at
-// 1280x720 and at 4K.
-constexpr double kModeLineLeft = 0.40;
+// the top corners. The host sizes the text by the window's height (a glyph of height × size /
+// 35) and breaks it at a space where it would leave the box, so the box is as wide as the
+// narrowest window, 5:4, leaves between the MFDs, and the size small enough that the longest
+// text, "Yawkeep: rudder and RCS, swinging" (about 0.51 of the height wide per unit of size),
+// fills no more than five sixths of it there; wider windows leave more room.
+constexpr double kModeLineLeft = 0.34;
 constexpr double kModeLineTop = 0.91;
-constexpr double kModeLineRight = 0.60;
+constexpr double kModeLineRight = 0.66;
 constexpr double kModeLineBottom = 0.95;
-// A little smaller than the host's standard annotation (1), in an annunciator's green; amber
-// while the vessel swings.
-constexpr double kModeLineSize = 0.8;
+// Smaller than the host's standard annotation (1), in an annunciator's green; amber while the
+// vessel swings.
+constexpr double kModeLineSize = 0.65;
 constexpr VECTOR3 kModeLineColour = {{0.25, 0.9, 0.35}};
 constexpr VECTOR3 kModeLineSwingColour = {{1.0, 0.7, 0.0}};
 
@@ -45,6 +49,8 @@ extern ModeLineState modeLine;
 // After the step's announcement: sets the line's text, and its colour first where that differs,
 // when the mode or the swing has changed it.
 void ShowModeLine(bool swinging);
+// The text the line shows in a mode, swinging or not: empty in Unset and Off.
+const char* ModeLineText(DamperMode mode, bool swinging);
 // When the session closes: deletes the annotation, if there is one, and forgets it with the
 // functions found and the text shown.
 void CloseModeLine();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "damper/damper_mode.h"
 #include "plugin/seam.h"
@@ -31,6 +32,12 @@ struct SwingWatchState {
   // focus differs starts the watch afresh. The object is only ever compared, never called.
   DamperMode lastMode = Unset;
   OBJHANDLE lastFocus = nullptr;
+  // The slips between which a step changes nothing, both excluded, so that a slip that is no
+  // number is never between them: none while the extreme is unset or the chain is long enough
+  // to swing, so that such steps take the whole rule; every number in Unset and Off, where
+  // the watch stands reset.
+  double quietLow = std::numeric_limits<double>::quiet_NaN();
+  double quietHigh = std::numeric_limits<double>::quiet_NaN();
   // The reference extreme of the slip, radians, once set.
   bool extremeSet = false;
   double extreme = 0.0;

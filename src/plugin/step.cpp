@@ -55,10 +55,11 @@ void RunStep(double simt) {
   const double slip = vessel->GetSlipAngle();
   const double yawCommand = ComputeYawCommand(slip, simt);
   PollModeChord(simt);
+  const bool swinging = WatchSwing(focus.object, slip, simt);
   PollAnnounceChord(simt);
   DriveActuators(*vessel, yawCommand);
   RememberDrivenVessel(focus.object);
   AnnounceModeChange(simt);
-  ShowModeLine(WatchSwing(focus.object, slip, simt));
+  ShowModeLine(swinging);
   RememberStep(slip, simt);
 }

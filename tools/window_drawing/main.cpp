@@ -1,7 +1,10 @@
 // yawkeep-window: draws the simulator's render window with the places of the host's own
-// displays and of the damper's mode line, as an SVG file for the pilot's guide. The mode line's
-// box, size and colour are the module's own constants; the host's displays are drawn where they
-// stand in a 16:9 window, roughly, to show what the line keeps clear of.
+// displays and of the damper's mode line, as an SVG file for the pilot's guide: a 4:3 and a
+// 16:9 window, each with the line in green, naming the mode, and in amber, saying the vessel
+// swings, in the longest text of each colour. The mode line's box, size, colours and texts are
+// the module's own; the host's displays stand roughly where the host puts them, to show what
+// the line keeps clear of, and each text is drawn as wide as the host is estimated to draw it
+// (window_fit.h).
 //
 //   yawkeep-window OUTPUT.svg
 //
@@ -18,6 +21,7 @@
 
 #include "damper/mode_line.h"
 #include "output_file.h"
+#include "window_fit.h"
 
 namespace {
 
@@ -25,37 +29,33 @@ constexpr const char* kUsage =
     "usage: yawkeep-window OUTPUT.svg\n"
     "  draws the render window with the place of Yawkeep's mode line into OUTPUT.svg\n";
 
-// The window as drawn: 16:9, in the drawing's own units.
-constexpr double kWidth = 640.0;
-constexpr double kHeight = 360.0;
-// The host's standard annotation text, as a share of the window's height.
-constexpr double kStandardTextHeight = 0.028;
+// Each window drawn this high, in the drawing's own units, in a grid of two shapes by two
+// colours with this much between them and room for a caption above each. Below each window its
+// line again, magnified, in a strip of the window's bottom around the box, so that its text can
+// be read in the drawing too.
+constexpr double kWindowHeight = 270.0;
+constexpr double kGap = 16.0;
+constexpr double kCaption = 20.0;
+constexpr double kColumnWidth = 16.0 / 9.0 * kWindowHeight;
+constexpr double kMagnified = 2.8;
+constexpr double kStripTop = 0.89;
+constexpr double kStripBottom = 0.97;
+constexpr double kStripMargin = 0.03;
+constexpr double kStripHeight = (kStripBottom - kStripTop) * kMagnified * kWindowHeight;
+constexpr double kRowHeight = kCaption + kWindowHeight + kGap + kStripHeight + kGap;
 
-// A box in fractions of the window, (0, 0) top left.
-struct Box {
-  double x1, y1, x2, y2;
+// Where a part of the window, in window heights from (x0, y0), stands in the drawing.
+struct View {
+  double left, top, scale, x0, y0;
+  double X(double x) const { return left + (x - x0) * scale; }
+  double Y(double y) const { return top + (y - y0) * scale; }
 };
 
-// The host's displays, roughly where a 16:9 window shows them: the information boxes in the
-// top corners, the HUD in the middle, the glass cockpit's two MFDs, squares of 0.4 of the
-// window's height, in the bottom corners.
-constexpr double kMfdSide = 0.4 * kHeight / kWidth;
-constexpr struct {
-  const char* name;
-  Box box;
-} kHostDisplays[] = {
-    {"information box", {0.005, 0.01, 0.3, 0.12}},
-    {"information box", {0.7, 0.01, 0.995, 0.12}},
-    {"HUD", {0.3, 0.16, 0.7, 0.82}},
-    {"MFD", {0.005, 0.595, 0.005 + kMfdSide, 0.995}},
-    {"MFD", {0.995 - kMfdSide, 0.595, 0.995, 0.995}},
-};
-
-std::string Rectangle(const Box& box, const char* style) {
+std::string Rectangle(const View& view, const window::Box& box, const char* style) {
   return fmt::format(R"(  <rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}" {}/>)"
                      "\n",
-                     box.x1 * kWidth, box.y1 * kHeight, (box.x2 - box.x1) * kWidth,
-                     (box.y2 - box.y1) * kHeight, style);
+                     view.X(box.x1), view.Y(box.y1), (box.x2 - box.x1) * view.scale,
+                     (box.y2 - box.y1) * view.scale, style);
 }
 
 std::string Label(double x, double y, double size, const char* fill, const std::string& text) {
@@ -71,26 +71,78 @@ std::string ColourOf(const VECTOR3& colour) {
                      channel(colour.data[2]));
 }
 
+// The line's box, and its text in it at the glyph height and the estimated width the host
+// gives it.
+std::string Line(const View& view, const window::Box& line, const VECTOR3& colour,
+                 const char* text) {
+  const double glyph = window::kGlyphHeightPerSize * kModeLineSize * view.scale;
+  const double width = window::EstimatedTextWidth(text, kModeLineSize) * view.scale;
+  std::string svg = Rectangle(
+      view, line, R"(fill="none" stroke="#e8e8e8" stroke-width="0.75" stroke-dasharray="3 2")");
+  svg +=
+      fmt::format(R"(  <text x="{:.1f}" y="{:.1f}" font-size="{:.1f}" fill="{}" )"
+                  R"(text-anchor="middle" textLength="{:.1f}" )"
+                  R"(lengthAdjust="spacingAndGlyphs">{}</text>)"
+                  "\n",
+                  view.X((line.x1 + line.x2) / 2), view.Y((line.y1 + line.y2) / 2) + 0.35 * glyph,
+                  glyph, ColourOf(colour), width, text);
+  return svg;
+}
+
+// One window of a shape, its displays, and the line's box with a text in it; below it, the
+// strip around the box, magnified.
+std::string Window(double column, double top, double aspect, const char* shape, const char* caption,
+                   const VECTOR3& colour, const char* text) {
+  const View window{column + (kColumnWidth - aspect * kWindowHeight) / 2, top, kWindowHeight, 0.0,
+                    0.0};
+  std::string svg = Label(column + kColumnWidth / 2, top - 6.0, 11.0, "#1b2433",
+                          fmt::format("{}: {}", shape, caption));
+  svg += Rectangle(window, {0.0, 0.0, aspect, 1.0}, R"(fill="#1b2433")");
+  for (const window::Display& display : window::HostDisplays(aspect)) {
+    svg += Rectangle(window, display.box, R"(fill="#34415a" stroke="#8090a8" stroke-width="1")");
+    svg +=
+        Label(window.X((display.box.x1 + display.box.x2) / 2),
+              window.Y((display.box.y1 + display.box.y2) / 2) + 4.0, 11.0, "#c8d0dc", display.name);
+  }
+  const window::Box line = window::ModeLineBox(aspect);
+  svg += Line(window, line, colour, text);
+  svg += Label(window.X(aspect / 2), window.Y(line.y1) - 5.0, 9.0, "#e8e8e8", "mode line");
+
+  const window::Box strip{line.x1 - kStripMargin, kStripTop, line.x2 + kStripMargin, kStripBottom};
+  const double stripScale = kMagnified * kWindowHeight;
+  const View magnified{column + (kColumnWidth - (strip.x2 - strip.x1) * stripScale) / 2,
+                       top + kWindowHeight + kGap, stripScale, strip.x1, strip.y1};
+  svg += Rectangle(magnified, strip, R"(fill="#1b2433")");
+  svg += Line(magnified, line, colour, text);
+  svg += Label(column + kColumnWidth / 2, magnified.top - 4.0, 9.0, "#1b2433",
+               fmt::format("the mode line, {} times as large", kMagnified));
+  return svg;
+}
+
 std::string Drawing() {
+  const double width = 2 * kColumnWidth + 3 * kGap;
+  const double height = 2 * kRowHeight + kGap;
   std::string svg = fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"sans-serif\">\n"
-      "  <title>The render window, with the place of Yawkeep's mode line</title>\n",
-      kWidth, kHeight);
-  svg += Rectangle({0.0, 0.0, 1.0, 1.0}, R"(fill="#1b2433")");
-  for (const auto& display : kHostDisplays) {
-    svg += Rectangle(display.box, R"(fill="#34415a" stroke="#8090a8" stroke-width="1")");
-    svg +=
-        Label((display.box.x1 + display.box.x2) / 2 * kWidth,
-              (display.box.y1 + display.box.y2) / 2 * kHeight + 4.0, 11.0, "#c8d0dc", display.name);
+      "  <title>The render window at 4:3 and 16:9, with Yawkeep's mode line in green and in "
+      "amber</title>\n",
+      width, height);
+  const char* longestGreen = ModeLineText(RudderAndRcs, false);
+  const char* longestAmber = window::LongestModeLineText();
+  const struct {
+    double aspect;
+    const char* shape;
+  } shapes[] = {{4.0 / 3.0, "4:3"}, {16.0 / 9.0, "16:9"}};
+  double top = kGap + kCaption;
+  for (const auto& shape : shapes) {
+    svg += Window(kGap, top, shape.aspect, shape.shape, "a damping mode", kModeLineColour,
+                  longestGreen);
+    svg += Window(2 * kGap + kColumnWidth, top, shape.aspect, shape.shape,
+                  "the damper makes the vessel swing", kModeLineSwingColour, longestAmber);
+    top += kRowHeight;
   }
-  const Box line{kModeLineLeft, kModeLineTop, kModeLineRight, kModeLineBottom};
-  svg += Rectangle(line, R"(fill="none" stroke="#e8e8e8" stroke-width="1" stroke-dasharray="3 2")");
-  const double textSize = kModeLineSize * kStandardTextHeight * kHeight;
-  svg += Label((line.x1 + line.x2) / 2 * kWidth, line.y2 * kHeight - 0.25 * textSize, textSize,
-               ColourOf(kModeLineColour).c_str(), "Yawkeep: rudder and RCS");
-  svg += Label(0.5 * kWidth, line.y1 * kHeight - 6.0, 10.0, "#e8e8e8", "mode line");
   svg += "</svg>\n";
   return svg;
 }
