@@ -299,11 +299,25 @@ TEST(RecordedScheduleTest, PressesTheChordWhenTheRecordingsDid) {
   EXPECT_EQ(fly::RecordedPresses(Rcs, 0.2), (std::vector<long>{3}));
 }
 
+// The kick comes in the first step that starts at or after 4.0 s, as in the recordings: at 0.3
+// and 0.6 s steps the one from 4.2 s, not the one nearest 4.0 s (3.9 s at 0.3 s steps).
+TEST(RecordedScheduleTest, KicksInTheFirstStepFromTheKicksTime) {
+  const struct {
+    double step;
+    long kick;
+  } cases[] = {{1.0 / 60, 240}, {0.02, 200}, {0.15, 27}, {0.25, 16}, {0.3, 14},
+               {0.35, 12},      {0.6, 7},    {0.7, 6},   {1.0, 4}};
+  for (const auto& kicked : cases) {
+    EXPECT_EQ(fly::KickStep(kicked.step), kicked.kick) << "steps of " << kicked.step << " s";
+  }
+}
+
 // The schedule reaches every mode, and the samples start at the kick: the module reads the
-// slip of before the kick in that step and the slip falls from the next one on.
+// slip of before the kick in that step and the slip falls from the next one on. They are timed
+// from 4.0 s, as the recordings' rows are, also where the kick's step starts later.
 TEST(RecordedScheduleTest, KicksTheYawRateOnceTheModeIsSet) {
   const hostsim::ScratchDirectory scratch;
-  for (double step : {0.02, 0.25, 0.4}) {
+  for (double step : {0.02, 0.25, 0.3, 0.4, 0.6}) {
     SCOPED_TRACE(step);
     fly::FlightSettings settings = fly::DeltaGliderFlight();
     settings.stepLength = step;
@@ -311,7 +325,8 @@ TEST(RecordedScheduleTest, KicksTheYawRateOnceTheModeIsSet) {
     fly::Fly(settings, RudderAndRcs, &samples);
     const std::vector<fly::Sample>& flown = samples.Of(RudderAndRcs);
     ASSERT_EQ(flown.size(), static_cast<std::size_t>(std::lround(40.0 / step)));
-    EXPECT_EQ(flown[0].time, 0.0);
+    const double kickStart = step == 0.3 || step == 0.6 ? 4.2 : 4.0;
+    EXPECT_NEAR(flown[0].time, kickStart - 4.0, 1e-9);
     EXPECT_EQ(flown[0].slip, 0.0);
     EXPECT_LT(flown[1].slip, -0.5 * step * 3.0 * kDegree);
     // Driven in the mode: the rudder's level is the command, group 6 takes a positive one.

@@ -226,8 +226,8 @@ long SelectForFlight(const FlightSettings& settings, DamperMode mode, VesselInFl
   }
   const std::vector<long> presses =
       settings.chordSteps ? *settings.chordSteps : RecordedPresses(mode, settings.stepLength);
-  const long kick = std::max(std::lround(kKickTime / settings.stepLength),
-                             presses.empty() ? 0 : presses.back() + 1);
+  const long kick =
+      std::max(KickStep(settings.stepLength), presses.empty() ? 0 : presses.back() + 1);
   for (long index = 0; index < kick; ++index) {
     const bool press = std::find(presses.begin(), presses.end(), index) != presses.end();
     HoldModeChord(press);
@@ -319,6 +319,12 @@ FlightSettings DeltaGliderFlight(double dynamicPressure) {
   return AirframeFlight(DeltaGlider(), {dynamicPressure, DeltaGlider().condition.airspeed});
 }
 
+long KickStep(double stepLength) {
+  // A step that starts within a hundredth of a step of the kick's time starts at it: the sum of
+  // the steps' lengths is not exact.
+  return static_cast<long>(std::ceil(kKickTime / stepLength - 0.01));
+}
+
 std::vector<long> RecordedPresses(DamperMode mode, double stepLength) {
   std::vector<long> presses;
   for (int press = 0; press < PressesFromUnset(mode); ++press) {
@@ -347,6 +353,8 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
     vessel.MutableState() = YawState{settings.initialSlip, 0.0};
   }
   SlipWatch watch(start, StepTime(first + steps, h), vessel.State().slip);
+  // The recordings time a flight from the kick's time, whichever step the kick came in.
+  const double origin = settings.recordedSchedule ? kKickTime : start;
   RecordedWatch recorded(settings.flightTime, h);
   LineWatch line(settings.flightTime, h);
   FlightResult result;
@@ -359,15 +367,15 @@ FlightResult Fly(const FlightSettings& settings, DamperMode mode, SampleSink* si
     const bool flown = vessel.Step(simt, settings.recordedSchedule && k == 0 ? -kKick : 0.0);
     const ActuatorLevels& levels = vessel.Set();
     if (sink) {
-      sink->Take(mode, Sample{simt - start, slip, levels, vessel.Rudder()});
+      sink->Take(mode, Sample{simt - origin, slip, levels, vessel.Rudder()});
     }
-    recorded.Take(simt - start, slip);
-    line.Take(simt - start, LineSaysSwinging());
+    recorded.Take(simt - origin, slip);
+    line.Take(simt - origin, LineSaysSwinging());
     result.thrusterUse += (levels.group5 + levels.group6) * h;
     result.rudderUse += std::fabs(levels.rudder) * h;
     result.rudderMoved += std::fabs(vessel.Rudder()) * h;
     if (!flown) {
-      recorded.Diverged(simt + h - start);
+      recorded.Diverged(simt + h - origin);
       watch.Diverged();
       break;
     }

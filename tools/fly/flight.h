@@ -207,6 +207,10 @@ double StepTime(long index, double stepLength);
 // hold-off of simulation time apart. Returns the index of the first step after the last press.
 long SelectMode(DamperMode mode, double stepLength, long index, const HostStep& step);
 
+// The index of the step in which the recordings' vessel is kicked: the first that starts at or
+// after kKickTime (at 0.3 and 0.6 s steps the one from 4.2 s).
+long KickStep(double stepLength);
+
 // The indices of the steps in which the recordings' pilot holds the mode chord to reach the mode
 // from Unset: the steps nearest each of kRecordedPressTimes, each at least two steps and more
 // than the module's hold-off after the one before, so that even long steps see every press.
