@@ -128,10 +128,11 @@ grep -qF "TMPDIR=$root/build/fuzz/scratch." "$log" || fail "the fuzzer's TMPDIR:
 
 # Interrupted while the fuzzer runs, by a signal to the script alone: the fuzzer and its job end,
 # the script after the fuzzer, with the signal's status, and its scratch folder goes.
-runs=$work/runs
-trap '[ -s "$runs" ] && xargs kill -KILL 2>/dev/null <"$runs"; rm -rf "$work"' EXIT
+# What a case left running goes with the test.
+trap 'cat "$work"/runs.* 2>/dev/null | xargs -r kill -KILL 2>/dev/null; rm -rf "$work"' EXIT
 for case in TERM:143 INT:130; do
   signal=${case%%:*} expected=${case#*:}
+  runs=$work/runs.$signal
   : >"$runs"
   # Job control, so that the script does not ignore SIGINT as a background job would.
   set -m
