@@ -47,6 +47,12 @@ if [ $# -gt 0 ]; then
   usage >&2
   exit 2
 fi
+total=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+if ! [[ $total =~ ^[1-9][0-9]{0,5}$ ]]; then
+  echo "test.sh: CTEST_PARALLEL_LEVEL is how many tests run at once, a positive whole number," \
+    "not '$total'" >&2
+  exit 2
+fi
 # shellcheck source=scripts/checkout_lock.sh
 source scripts/checkout_lock.sh
 take_checkout_lock test.sh
@@ -77,10 +83,12 @@ declare -A command=(
 # The flight rig that compares the recordings is the linux build's.
 declare -A needs=([recordings]=linux [fuzz]=fuzz-build)
 # The stages that run tests share the processors: the four of them run side by side, each with
-# its part of CTEST_PARALLEL_LEVEL (the number of processors when unset), at least one.
+# its part of CTEST_PARALLEL_LEVEL (the number of processors when unset), at least one. The
+# builds, as many as seven at once in a fresh clone, share them in the same parts, unless
+# CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
 readonly test_stages=4
-total=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=$(((total + test_stages - 1) / test_stages))
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$CTEST_PARALLEL_LEVEL}
 
 declare -A job started line
 passed=0
@@ -141,6 +149,11 @@ start() {
   "${words[@]}" </dev/null >"$logs/$name.log" 2>&1 {checkout_lock}>&- &
   job[$name]=$!
   set +m
+  # An interrupt that came while the stage was being started is handed on now.
+  if [ -n "$interrupted" ]; then
+    stopped[$name]=1
+    kill -INT -- -"${job[$name]}" 2>/dev/null
+  fi
 }
 
 # finish NAME STATUS: records whether the stage that ended with STATUS passed, and prints its

@@ -32,7 +32,8 @@ cat >"$work/stage" <<'STAGE'
 #!/usr/bin/env bash
 name=$1
 shift
-echo "$name: $* (CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL-})" >>"$FAKE_LOG"
+echo "$name: $* (CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL-}" \
+  "CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL-})" >>"$FAKE_LOG"
 case " ${FAKE_HOLD-} " in
   *" $name "*)
     bash -c 'echo $$ >>"$FAKE_DAEMONS"
@@ -85,8 +86,9 @@ export PATH="$work/bin:$PATH"
 # The programs that a stand-in stage left running go with the test, the held ones too that an
 # interrupt did not reach.
 trap '[ -s "$daemons" ] && xargs kill 2>/dev/null <"$daemons"; rm -rf "$work"' EXIT
-# The count of tests at once that the test itself may have been given (by ./test.sh, say).
-unset CTEST_PARALLEL_LEVEL
+# The counts of tests and build jobs at once that the test itself may have been given (by
+# ./test.sh, say).
+unset CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL
 readonly stages="install-deps linux recordings linux-sanitize fuzz-build fuzz windows reproducible
 windows-x64 reproducible-x64"
 
@@ -113,6 +115,18 @@ for arguments in "-j4" "--help --help" "linux" "--"; do
   [ "$status" -eq 2 ] && grep -qF "test.sh: it takes no arguments, not '$arguments'" "$work/out" ||
     fail "'$arguments': exited with $status: $(cat "$work/out")"
   [ ! -s "$log" ] && [ ! -e "$root/build" ] || fail "'$arguments' went on: $(cat "$log")"
+done
+for level in 0 -2 four 1.5 99999999999999999999 ""; do
+  CTEST_PARALLEL_LEVEL=$level run
+  status=$?
+  if [ -z "$level" ]; then
+    # Empty, it counts as unset.
+    [ "$status" -eq 0 ] || fail "an empty CTEST_PARALLEL_LEVEL: exited with $status: $(cat "$work/out")"
+    continue
+  fi
+  [ "$status" -eq 2 ] && grep -qF "test.sh: CTEST_PARALLEL_LEVEL is how many tests run at once, a positive whole number, not '$level'" "$work/out" ||
+    fail "CTEST_PARALLEL_LEVEL=$level: exited with $status: $(cat "$work/out")"
+  [ ! -s "$log" ] && [ ! -e "$root/build" ] || fail "CTEST_PARALLEL_LEVEL=$level went on: $(cat "$log")"
 done
 
 # What the stages' statuses make of the summary and of the script's status: a stage that had
@@ -231,14 +245,16 @@ status=$?
 [ "$status" -eq 0 ] || fail "after a stage that left a program running: exited with $status: $(cat "$work/out")"
 
 interrupted Ctrl+C 130
-# The four stages with tests share the processors, or as many tests at once as asked for.
-share() {
-  echo $((($1 + 3) / 4))
-}
-grep -qxF "linux: --workflow --preset linux (CTEST_PARALLEL_LEVEL=$(share "$(nproc)"))" "$log" ||
-  fail "the linux stage's tests do not run $(share "$(nproc)") at once: $(cat "$log")"
+# The four stages with tests share the processors, or as many tests at once as asked for, and
+# the builds share them alike, unless their count is given.
+share=$((($(nproc) + 3) / 4))
+grep -qxF "linux: --workflow --preset linux (CTEST_PARALLEL_LEVEL=$share CMAKE_BUILD_PARALLEL_LEVEL=$share)" "$log" ||
+  fail "the linux stage's tests and build jobs do not run $share at once: $(cat "$log")"
 CTEST_PARALLEL_LEVEL=12 interrupted SIGTERM 143
-grep -qxF "windows-x64: --workflow --preset windows-x64 (CTEST_PARALLEL_LEVEL=3)" "$log" ||
-  fail "the windows-x64 stage's tests do not run 3 at once of 12: $(cat "$log")"
+grep -qxF "windows-x64: --workflow --preset windows-x64 (CTEST_PARALLEL_LEVEL=3 CMAKE_BUILD_PARALLEL_LEVEL=3)" "$log" ||
+  fail "the windows-x64 stage's tests and build jobs do not run 3 at once of 12: $(cat "$log")"
+CTEST_PARALLEL_LEVEL=1 CMAKE_BUILD_PARALLEL_LEVEL=5 run
+grep -qxF "reproducible: windows (CTEST_PARALLEL_LEVEL=1 CMAKE_BUILD_PARALLEL_LEVEL=5)" "$log" ||
+  fail "the reproducible stage does not run one test and 5 build jobs at once as asked: $(cat "$log")"
 
 finish
