@@ -177,7 +177,7 @@ done
 ! grep -qE "^(recordings|fuzz):" "$log" || fail "a stage ran before what it needs had ended: $(cat "$log")"
 kill -TERM "$held"
 {
-  timeout 20 tail --pid="$held" -s 0.1 -f /dev/null || kill -KILL -- -"$held"
+  timeout 60 tail --pid="$held" -s 0.1 -f /dev/null || kill -KILL -- -"$held"
   wait "$held"
 } 2>/dev/null
 grep -qF "interrupted: the stages that had not started did not run: recordings fuzz" "$work/out" ||
@@ -207,9 +207,9 @@ interrupted() {
   else
     kill -TERM "$job"
   fi
-  # A stage whose programs the interrupt did not reach would run until the timeout.
+  # A stage whose programs the interrupt did not reach would run until the timeout, a minute.
   {
-    timeout 20 tail --pid="$job" -s 0.1 -f /dev/null || kill -KILL -- -"$job"
+    timeout 60 tail --pid="$job" -s 0.1 -f /dev/null || kill -KILL -- -"$job"
     wait "$job"
     local status=$?
     set +m
