@@ -44,6 +44,14 @@ status=$?
 [ "$status" -eq 0 ] && grep -q "^usage: scripts/install-deps.sh \[--help\]" "$work/out" ||
   fail "--help: exited with $status: $(cat "$work/out")"
 [ ! -s "$log" ] || fail "--help went on: $(cat "$log")"
+# A full device of its own (root alone can make one) as standard output: the failed write is an
+# error.
+if [ "$(id -u)" -eq 0 ] && mknod "$work/full" c 1 7 2>/dev/null; then
+  "$script" --help >"$work/full" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] && grep -qF "install-deps.sh: cannot write to standard output" "$work/err" ||
+    fail "--help to a full device: exited with $status: $(cat "$work/err")"
+fi
 for arguments in "bogus" "--help --help" "-y" "--"; do
   # shellcheck disable=SC2086
   FAKE_MISSING=cmake run $arguments
