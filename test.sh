@@ -203,13 +203,20 @@ while :; do
   [ ${#job[@]} -gt 0 ] || break
   # A wait that a signal cuts short returns at once, without naming a job.
   ended=
-  wait -n -p ended "${job[@]}"
+  wait -n -p ended "${job[@]}" 2>/dev/null
   status=$?
-  [ -n "${ended-}" ] || continue
   for name in "${!job[@]}"; do
-    if [ "${job[$name]}" = "$ended" ]; then
+    if [ "${job[$name]}" = "${ended-}" ]; then
       unset "job[$name]"
       finish "$name" "$status"
+    elif ! kill -0 "${job[$name]}" 2>/dev/null; then
+      # A stage that has ended can be gone from the shell's table of jobs (it was seen once, as
+      # a signal came), where wait -n no longer finds it but returns at once, for ever; the
+      # shell keeps its status for wait.
+      wait "${job[$name]}"
+      gone=$?
+      unset "job[$name]"
+      finish "$name" "$gone"
     fi
   done
 done
