@@ -18,6 +18,8 @@
 #   FAKE_HOLD="STAGE..." runs, for those stages, a program that makes a scratch folder and runs
 #                        until an interrupt reaches it, then removes the folder and exits with
 #                        72, as libFuzzer does; the stage itself does not catch the interrupt;
+#   FAKE_HOLD_DIES="STAGE..." runs until an interrupt ends it, as SIGINT ends a program that
+#                        does not catch it;
 #   FAKE_DAEMON=STAGE    leaves a program running, as a stage may leave a Wine server;
 #   FAKE_TESTS_FAIL      fails the linux stage's tests as ctest reports them.
 # Usage: test_script_test.sh TEST_SH CHECKOUT_LOCK_SH
@@ -42,6 +44,12 @@ case " ${FAKE_HOLD-} " in
       touch "$1/started"
       while :; do sleep 0.1; done' - "$FAKE_SCRATCH/$name"
     exit
+    ;;
+esac
+case " ${FAKE_HOLD_DIES-} " in
+  *" $name "*)
+    echo $$ >>"$FAKE_DAEMONS"
+    exec sleep 300
     ;;
 esac
 if [ "$name" = "${FAKE_DAEMON-}" ]; then
@@ -183,19 +191,24 @@ kill -TERM "$held"
 grep -qF "interrupted: the stages that had not started did not run: recordings fuzz" "$work/out" ||
   fail "the stages that had not started are not named: $(cat "$work/out")"
 
-# interrupted HOW STATUS: the script, stopped while its stages fuzz and windows-x64 run.
+# interrupted HOW STATUS: the script, stopped while its stages fuzz and windows-x64 run, which
+# tidy up, and four others, which the interrupt ends outright, some while the script sums up
+# another (their output's end shows a script that went on without end).
 interrupted() {
   local how=$1 expected=$2
   : >"$log"
   set -m
-  FAKE_HOLD="fuzz windows-x64" "$root/test.sh" >"$work/out" 2>&1 &
+  FAKE_HOLD="fuzz windows-x64" FAKE_HOLD_DIES="linux-sanitize windows reproducible reproducible-x64" \
+    "$root/test.sh" >"$work/out" 2>&1 &
   local job=$!
   for _ in $(seq 600); do
-    [ -e "$FAKE_SCRATCH/fuzz/started" ] && [ -e "$FAKE_SCRATCH/windows-x64/started" ] && break
+    [ -e "$FAKE_SCRATCH/fuzz/started" ] && [ -e "$FAKE_SCRATCH/windows-x64/started" ] &&
+      [ "$(grep -cE "^(linux-sanitize|windows|reproducible|reproducible-x64): " "$log")" -eq 4 ] && break
     sleep 0.1
   done
-  [ -e "$FAKE_SCRATCH/fuzz/started" ] && [ -e "$FAKE_SCRATCH/windows-x64/started" ] ||
-    fail "$how: the fuzz and windows-x64 stages did not start: $(cat "$work/out")"
+  [ -e "$FAKE_SCRATCH/fuzz/started" ] && [ -e "$FAKE_SCRATCH/windows-x64/started" ] &&
+    [ "$(grep -cE "^(linux-sanitize|windows|reproducible|reproducible-x64): " "$log")" -eq 4 ] ||
+    fail "$how: the held stages did not start: $(tail -n 40 "$work/out")"
   # Refused at once; one that went on would hold its stages, which the timeout ends.
   timeout -s INT 10 "$root/test.sh" >"$work/second.out" 2>&1
   local second=$?
@@ -214,16 +227,20 @@ interrupted() {
     local status=$?
     set +m
   } 2>/dev/null
-  [ "$status" -eq "$expected" ] || fail "$how: exited with $status: $(cat "$work/out")"
+  [ "$status" -eq "$expected" ] || fail "$how: exited with $status: $(tail -n 40 "$work/out")"
   local stage
   for stage in fuzz windows-x64; do
     grep -qE "^  $stage +INTERRUPTED \(exit status 72\)" "$work/out" ||
-      fail "$how: the $stage stage is not named interrupted: $(cat "$work/out")"
+      fail "$how: the $stage stage is not named interrupted: $(tail -n 40 "$work/out")"
     [ ! -e "$FAKE_SCRATCH/$stage" ] || fail "$how: the $stage stage's scratch folder was left"
   done
-  ! grep -q "FAILED" "$work/out" || fail "$how: an interrupt is reported as a failure: $(cat "$work/out")"
+  for stage in linux-sanitize windows reproducible reproducible-x64; do
+    grep -qE "^  $stage +INTERRUPTED \(exit status 130\)" "$work/out" ||
+      fail "$how: the $stage stage, which the interrupt ended, is not named interrupted: $(tail -n 40 "$work/out")"
+  done
+  ! grep -q "FAILED" "$work/out" || fail "$how: an interrupt is reported as a failure: $(tail -n 40 "$work/out")"
   grep -qxF "interrupted: the stages that had not started did not run" "$work/out" ||
-    fail "$how: the summary does not say so: $(cat "$work/out")"
+    fail "$how: the summary does not say so: $(tail -n 40 "$work/out")"
 }
 
 # A stage whose tests fail: its failed test's output on the screen, and no passed test's line,
