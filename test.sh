@@ -5,28 +5,34 @@
 # DLL and its scenarios under Wine, each built twice from scratch to compare the bytes. Installs
 # what is missing.
 #
-# Each stage's whole output goes to build/logs/STAGE.log; the screen gets one line per stage,
-# the output of what failed, and a summary. The last line counts the stages that passed, failed
-# and were skipped (a stage that exits with 77 had nothing to run on: it has not passed), and the
-# script fails when any stage failed. Ctrl+C or SIGTERM stops the stage that runs, which takes
-# its scratch files with it, and the script there: the summary names the stage that was
-# interrupted, and the script exits with 130 (143 for SIGTERM).
+# The stages run side by side, each once what it needs has ended: install-deps first, then all
+# the others at once, but recordings after linux (whose flight rig it flies) and the fuzzer's
+# run after the fuzz build. Each stage's whole output goes to build/logs/STAGE.log; the screen
+# gets a line as each stage starts and one as it ends, with the output of what failed, and then
+# a summary in the stages' order. The last line counts the stages that passed, failed and were
+# skipped (a stage that exits with 77 had nothing to run on: it has not passed), and the script
+# fails when any stage failed. Ctrl+C or SIGTERM stops every stage that runs, each of which
+# takes its scratch files with it, and the script there: no stage starts after it, the summary
+# names the stages that were interrupted and those that had not started, and the script exits
+# with 130 (143 for SIGTERM).
 #
-# The tests of each build run side by side, as many at once as there are processors
-# (CTEST_PARALLEL_LEVEL, when set, says how many); a test that must not run beside another
-# says so with a fixture or RESOURCE_LOCK, and ctest runs it apart. Like ./build.sh, it is
-# refused with the status 2 while another ./test.sh or ./build.sh runs in the checkout.
+# The tests of each build run side by side; the four stages with tests share the processors,
+# each running a quarter of CTEST_PARALLEL_LEVEL at once (the number of processors when unset),
+# at least one. A test that must not run beside another says so with a fixture or
+# RESOURCE_LOCK, and ctest runs it apart. Like ./build.sh, it is refused with the status 2
+# while another ./test.sh or ./build.sh runs in the checkout.
 set -uo pipefail
 cd "$(dirname "$0")"
 usage() {
   cat <<'USAGE'
 usage: ./test.sh [--help]
-Builds and runs every test of Yawkeep, stage by stage: the Linux build, the flight rig
-against the recordings of the simulator's core, the sanitizer build, the fuzzer for a
-minute, and both Windows builds under Wine with their reproducibility checks, installing
-what is missing first. Each stage's output goes to build/logs/STAGE.log; the last line
-counts the stages that passed, failed and were skipped. It takes no arguments;
-CTEST_PARALLEL_LEVEL sets how many tests run at once (the number of processors when unset).
+Builds and runs every test of Yawkeep, its stages side by side: the Linux build, the
+flight rig against the recordings of the simulator's core, the sanitizer build, the fuzzer
+for a minute, and both Windows builds under Wine with their reproducibility checks,
+installing what is missing first. Each stage's output goes to build/logs/STAGE.log; the
+last line counts the stages that passed, failed and were skipped. It takes no arguments;
+CTEST_PARALLEL_LEVEL sets how many tests run at once in all, shared by the four stages
+with tests (the number of processors when unset).
 USAGE
 }
 if [ $# -gt 0 ]; then
@@ -41,27 +47,65 @@ if [ $# -gt 0 ]; then
   usage >&2
   exit 2
 fi
+total=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+if ! [[ $total =~ ^[1-9][0-9]{0,5}$ ]]; then
+  echo "test.sh: CTEST_PARALLEL_LEVEL is how many tests run at once, a positive whole number," \
+    "not '$total'" >&2
+  exit 2
+fi
 # shellcheck source=scripts/checkout_lock.sh
 source scripts/checkout_lock.sh
 take_checkout_lock test.sh
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 logs=build/logs
 mkdir -p "$logs"
-summary=()
+# The status with which a stage says it had nothing to run on.
+readonly skip_status=77
+
+# The stages in the summary's order, each with its command and the stage that it needs to have
+# ended first, besides install-deps, which every other stage needs. The others do not share a
+# tree: each build has its own, the fuzzer's run brings the fuzz build up to date, the
+# reproducibility checks build in fresh trees of their own, and each Windows build has its own
+# Wine prefix.
+readonly stages=(install-deps linux recordings linux-sanitize fuzz-build fuzz windows reproducible
+  windows-x64 reproducible-x64)
+declare -A command=(
+  [install-deps]="scripts/install-deps.sh"
+  [linux]="cmake --workflow --preset linux"
+  [recordings]="scripts/compare-recordings.sh"
+  [linux-sanitize]="cmake --workflow --preset linux-sanitize"
+  [fuzz-build]="cmake --workflow --preset fuzz"
+  [fuzz]="scripts/fuzz.sh 60"
+  [windows]="cmake --workflow --preset windows"
+  [reproducible]="scripts/check-reproducible.sh windows"
+  [windows-x64]="cmake --workflow --preset windows-x64"
+  [reproducible-x64]="scripts/check-reproducible.sh windows-x64"
+)
+# The flight rig that compares the recordings is the linux build's.
+declare -A needs=([recordings]=linux [fuzz]=fuzz-build)
+# The stages that run tests share the processors: the four of them run side by side, each with
+# its part of CTEST_PARALLEL_LEVEL (the number of processors when unset), at least one. The
+# builds, as many as seven at once in a fresh clone, share them in the same parts, unless
+# CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
+readonly test_stages=4
+export CTEST_PARALLEL_LEVEL=$(((total + test_stages - 1) / test_stages))
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$CTEST_PARALLEL_LEVEL}
+
+declare -A job started line
 passed=0
 failed=0
 skipped=0
-# The status with which a stage says it had nothing to run on.
-readonly skip_status=77
 # Each stage runs as a job of its own, in its own process group, which the script hands an
-# interrupt on to: the stage's programs then tidy up as after Ctrl+C in a terminal.
-stage_job=
+# interrupt on to: the stage's programs then tidy up as after Ctrl+C in a terminal. The stages
+# that run when the interrupt comes are the interrupted ones.
+declare -A stopped
 interrupted=
 interrupt() {
   interrupted=$1
-  if [ -n "$stage_job" ]; then
-    kill -INT -- -"$stage_job" 2>/dev/null
-  fi
+  local name
+  for name in "${!job[@]}"; do
+    stopped[$name]=1
+    kill -INT -- -"${job[$name]}" 2>/dev/null
+  done
 }
 trap 'interrupt 130' INT
 trap 'interrupt 143' TERM
@@ -92,32 +136,35 @@ failure_output() {
   fi
 }
 
-# stage NAME COMMAND...: runs the command with its output in the stage's log, and records
-# whether it passed.
-stage() {
+# start NAME: starts the stage's command, with its output in the stage's log.
+start() {
   local name=$1
-  shift
-  local log=$logs/$name.log
-  local start=$SECONDS
-  [ -z "$interrupted" ] || return 0
-  echo "==> $name: $*"
+  local -a words
+  read -ra words <<<"${command[$name]}"
+  echo "==> $name: ${command[$name]}"
+  started[$name]=$SECONDS
   # Job control gives the job its process group; off again, it prints no notice of the job.
   set -m
   # Without the lock's descriptor, which nothing that the stage leaves running may keep.
-  "$@" </dev/null >"$log" 2>&1 {checkout_lock}>&- &
-  stage_job=$!
+  "${words[@]}" </dev/null >"$logs/$name.log" 2>&1 {checkout_lock}>&- &
+  job[$name]=$!
   set +m
-  # A wait that a signal cuts short returns at once; the stage is waited for until it has ended.
-  while kill -0 "$stage_job" 2>/dev/null; do
-    wait "$stage_job"
-  done
-  wait "$stage_job"
-  local status=$?
-  stage_job=
+  # An interrupt that came while the stage was being started is handed on now.
+  if [ -n "$interrupted" ]; then
+    stopped[$name]=1
+    kill -INT -- -"${job[$name]}" 2>/dev/null
+  fi
+}
+
+# finish NAME STATUS: records whether the stage that ended with STATUS passed, and prints its
+# line, with the output of what failed.
+finish() {
+  local name=$1 status=$2
+  local log=$logs/$name.log
   local ran
   ran=$(counts "$log")
   local result="passed"
-  if [ -n "$interrupted" ]; then
+  if [ -n "${stopped[$name]-}" ]; then
     result="INTERRUPTED (exit status $status)"
     failed=$((failed + 1))
   elif [ "$status" -eq 0 ]; then
@@ -130,29 +177,62 @@ stage() {
     failed=$((failed + 1))
     failure_output "$log"
   fi
-  local line
-  line=$(printf '%-16s %s%s, %d s, log %s' "$name" "$result" "${ran:+, $ran}" \
-    $((SECONDS - start)) "$log")
-  echo "    $line"
-  summary+=("$line")
+  line[$name]=$(printf '%-16s %s%s, %d s, log %s' "$name" "$result" "${ran:+, $ran}" \
+    $((SECONDS - started[$name])) "$log")
+  echo "    ${line[$name]}"
 }
 
-stage install-deps scripts/install-deps.sh
-stage linux cmake --workflow --preset linux
-stage recordings scripts/compare-recordings.sh
-stage linux-sanitize cmake --workflow --preset linux-sanitize
-stage fuzz-build cmake --workflow --preset fuzz
-stage fuzz scripts/fuzz.sh 60
-stage windows cmake --workflow --preset windows
-stage reproducible scripts/check-reproducible.sh windows
-stage windows-x64 cmake --workflow --preset windows-x64
-stage reproducible-x64 scripts/check-reproducible.sh windows-x64
+# ready NAME: whether the stage has not started and what it needs has ended.
+ready() {
+  local name=$1 need
+  [ -z "${started[$name]-}" ] || return 1
+  for need in install-deps ${needs[$name]-}; do
+    [ "$need" = "$name" ] && continue
+    [ -n "${line[$need]-}" ] || return 1
+  done
+}
+
+# Every stage starts as soon as what it needs has ended, until an interrupt; the script waits
+# for each stage that runs to end.
+while :; do
+  if [ -z "$interrupted" ]; then
+    for name in "${stages[@]}"; do
+      ! ready "$name" || start "$name"
+    done
+  fi
+  [ ${#job[@]} -gt 0 ] || break
+  # A wait that a signal cuts short returns at once, without naming a job.
+  ended=
+  wait -n -p ended "${job[@]}" 2>/dev/null
+  status=$?
+  for name in "${!job[@]}"; do
+    if [ "${job[$name]}" = "${ended-}" ]; then
+      unset "job[$name]"
+      finish "$name" "$status"
+    elif ! kill -0 "${job[$name]}" 2>/dev/null; then
+      # A stage that has ended can be gone from the shell's table of jobs (it was seen once, as
+      # a signal came), where wait -n no longer finds it but returns at once, for ever; the
+      # shell keeps its status for wait.
+      wait "${job[$name]}"
+      gone=$?
+      unset "job[$name]"
+      finish "$name" "$gone"
+    fi
+  done
+done
 
 echo
 echo "Summary:"
-printf '  %s\n' "${summary[@]}"
+not_run=()
+for name in "${stages[@]}"; do
+  if [ -n "${line[$name]-}" ]; then
+    echo "  ${line[$name]}"
+  else
+    not_run+=("$name")
+  fi
+done
 if [ -n "$interrupted" ]; then
-  echo "interrupted: the stages after it did not run"
+  echo "interrupted: the stages that had not started did not run${not_run[*]:+: ${not_run[*]}}"
 fi
 echo "$passed passed, $failed failed, $skipped skipped"
 [ -z "$interrupted" ] || exit "$interrupted"

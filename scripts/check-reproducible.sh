@@ -3,7 +3,7 @@
 # that both give the same bytes: every file of the installed tree (the DLL among them) and the
 # release package.
 #
-#   scripts/check-reproducible.sh [PRESET]
+#   scripts/check-reproducible.sh [PRESET]    (--help prints the usage)
 #
 # PRESET is a configure preset of CMakePresets.json that makes a package (windows when not
 # given); each tree is configured with it, with the tree and the package's folder set apart, and
@@ -16,15 +16,26 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 usage() {
+  echo "usage: check-reproducible.sh [PRESET]"
+  echo "Builds the add-on twice from scratch in build/ and checks that both give the same bytes."
+  echo "PRESET is a configure preset that makes a package: windows (when not given) or windows-x64"
+}
+refuse() {
   echo "check-reproducible: $1" >&2
-  echo "usage: check-reproducible.sh [PRESET]" >&2
-  echo "PRESET is a configure preset that makes a package: windows (when not given) or windows-x64" >&2
+  usage >&2
   exit 2
 }
-[ $# -le 1 ] || usage "one preset at most"
+if [ "$*" = --help ]; then
+  usage || {
+    echo "check-reproducible: cannot write to standard output" >&2
+    exit 1
+  }
+  exit 0
+fi
+[ $# -le 1 ] || refuse "one preset at most"
 preset=${1-windows}
 cmake --list-presets=configure | sed -nE 's/^ +"([^"]+)".*/\1/p' | grep -qxF -- "$preset" ||
-  usage "there is no configure preset '$preset' in CMakePresets.json"
+  refuse "there is no configure preset '$preset' in CMakePresets.json"
 
 mkdir -p build
 work=$(mktemp -d "build/reproducible-$preset.XXXXXX")
@@ -53,7 +64,7 @@ for tree in "${trees[@]}"; do
   targets=$(ninja -C "$tree" -t targets all)
   if ! grep -q '^yawkeep_package:' <<<"$targets"; then
     rm -rf "$work"
-    usage "the preset $preset makes no package (YAWKEEP_PACKAGE is off): name one that does"
+    refuse "the preset $preset makes no package (YAWKEEP_PACKAGE is off): name one that does"
   fi
   if ! cmake --build "$tree" --target yawkeep_package >>"$tree.build.log" 2>&1; then
     tail -n 60 "$tree.build.log"

@@ -1,6 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build and the tests need, where they are missing.
+# Installs the Debian 12 packages that the build and the tests need, where they are missing, as
+# root or with sudo. It takes no arguments: --help prints the usage, anything else is refused
+# with the status 2 before anything is installed.
 set -euo pipefail
+usage() {
+  cat <<'USAGE'
+usage: scripts/install-deps.sh [--help]
+Installs the Debian 12 packages that Yawkeep's build and tests need, where they are missing
+(with sudo when not run as root). It takes no arguments.
+USAGE
+}
+if [ $# -gt 0 ]; then
+  if [ "$*" = --help ]; then
+    usage || {
+      echo "install-deps.sh: cannot write to standard output" >&2
+      exit 1
+    }
+    exit 0
+  fi
+  echo "install-deps.sh: it takes no arguments, not '$*'" >&2
+  usage >&2
+  exit 2
+fi
 
 packages=(
   cmake ninja-build g++ libgtest-dev binutils

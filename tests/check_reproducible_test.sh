@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# scripts/check-reproducible.sh refuses, with the status 2 and before it builds anything, a
-# preset that is not there and one that makes no package, and leaves no tree behind then, after
-# a check that passed, or when it is interrupted. Run on a copy of the script in a scratch tree,
+# scripts/check-reproducible.sh prints its usage with --help, and refuses, with the status 2 and
+# before it builds anything, a preset that is not there and one that makes no package, and
+# leaves no tree behind then, after a check that passed, or when it is interrupted. Run on a copy of the script in a scratch tree,
 # with a cmake and a ninja that record their arguments: the stand-in configure makes a tree that
 # holds the package's target for the preset windows only, and the stand-in build makes the same
 # files every time (FAKE_BUILD=slow: it waits first).
@@ -61,6 +61,21 @@ for case in "linux:the preset linux makes no package" \
 done
 run windows linux
 [ $? -eq 2 ] && grep -qF "one preset at most" "$work/out" || fail "two presets: $(cat "$work/out")"
+
+# The usage, on standard output, before anything else; a full device of its own (root alone can
+# make one) as standard output makes it an error.
+run --help
+status=$?
+[ "$status" -eq 0 ] && grep -q "^usage: check-reproducible.sh \[PRESET\]" "$work/out" ||
+  fail "--help: exited with $status: $(cat "$work/out")"
+[ ! -s "$log" ] || fail "--help went on: $(cat "$log")"
+left "--help"
+if [ "$(id -u)" -eq 0 ] && mknod "$work/full" c 1 7 2>/dev/null; then
+  "$root/scripts/check-reproducible.sh" --help >"$work/full" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] && grep -qF "check-reproducible: cannot write to standard output" "$work/err" ||
+    fail "--help to a full device: exited with $status: $(cat "$work/err")"
+fi
 
 run windows
 status=$?

@@ -3,9 +3,12 @@
 # is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
 # message. A time that is not a positive whole number of seconds, or longer than a week, is
 # refused with the status 2 before anything runs, several jobs get seeds of their own unless a
-# seed is given, and the job logs of an earlier run go when a run starts. Run on a copy of the
-# script in a scratch tree, with a cmake that records its arguments and builds a fuzzer that
-# records its own and, with -jobs=N, writes the logs of N jobs as libFuzzer does.
+# seed is given, and the job logs of an earlier run go when a run starts. --help gives the usage.
+# SIGTERM or SIGINT to the script alone reaches the fuzzer and its jobs, and the script ends
+# after them, with 143 or 130. Run on a copy of the script in a scratch tree, with a cmake that
+# records its arguments and builds a fuzzer that records its own and, with -jobs=N, writes the
+# logs of N jobs as libFuzzer does (FAKE_FUZZ_RUNS: it starts a job, as libFuzzer's -jobs do, and
+# runs until it is interrupted, with the job's and its own process ids in that file).
 # Usage: fuzz_script_test.sh FUZZ_SH
 # shellcheck source=support/script_test.sh
 source "$(dirname "$0")/support/script_test.sh" "$1" || exit 1
@@ -25,6 +28,15 @@ cat >build/fuzz/fuzz/yawkeep_fuzz <<'FUZZER'
 echo "$PWD: $*" >>"$FAKE_LOG"
 # A scratch directory of its own, left as an interrupted libFuzzer leaves it.
 [ -n "${TMPDIR:-}" ] && mkdir "$TMPDIR/yawkeep-fuzz-left" && echo "TMPDIR=$TMPDIR" >>"$FAKE_LOG"
+if [ -n "${FAKE_FUZZ_RUNS:-}" ]; then
+  # The job, which like one that libFuzzer starts does not ignore SIGINT.
+  env --default-signal=INT sleep 300 &
+  echo $! >>"$FAKE_FUZZ_RUNS"
+  trap 'echo "run interrupted; exiting"; exit 72' INT TERM
+  echo $$ >>"$FAKE_FUZZ_RUNS"
+  wait
+  exit 1
+fi
 for argument in "$@"; do
   case $argument in
     -jobs=*) for job in $(seq 0 $((${argument#-jobs=} - 1))); do echo "job $job" >"fuzz-$job.log"; done ;;
@@ -113,6 +125,55 @@ status=$?
 grep -qF "TMPDIR=$root/build/fuzz/scratch." "$log" || fail "the fuzzer's TMPDIR: $(cat "$log")"
 [ -z "$(find "$root/build/fuzz" -maxdepth 1 -name 'scratch.*')" ] ||
   fail "the interrupted fuzzer's scratch directory was left: $(ls "$root/build/fuzz")"
+
+# Interrupted while the fuzzer runs, by a signal to the script alone: the fuzzer and its job end,
+# the script after the fuzzer, with the signal's status, and its scratch folder goes.
+# What a case left running goes with the test.
+trap 'cat "$work"/runs.* 2>/dev/null | xargs -r kill -KILL 2>/dev/null; rm -rf "$work"' EXIT
+for case in TERM:143 INT:130; do
+  signal=${case%%:*} expected=${case#*:}
+  runs=$work/runs.$signal
+  : >"$runs"
+  # Job control, so that the script does not ignore SIGINT as a background job would.
+  set -m
+  (cd "$work" && FAKE_FUZZ_RUNS=$runs exec "$root/scripts/fuzz.sh" 5 -jobs=1) >"$work/out" 2>&1 &
+  fuzzing=$!
+  set +m
+  for _ in $(seq 1200); do
+    [ "$(wc -l <"$runs")" -eq 2 ] && break
+    kill -0 "$fuzzing" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "$(wc -l <"$runs")" -ne 2 ]; then
+    fail "SIG$signal: the fuzzer did not start: $(cat "$work/out")"
+    continue
+  fi
+  kill -"$signal" "$fuzzing"
+  {
+    timeout 60 tail --pid="$fuzzing" -s 0.1 -f /dev/null || kill -KILL "$fuzzing"
+    wait "$fuzzing"
+    status=$?
+  } 2>/dev/null
+  [ "$status" -eq "$expected" ] || fail "SIG$signal to the script: exited with $status: $(cat "$work/out")"
+  job=$(sed -n 1p "$runs") fuzzer=$(sed -n 2p "$runs")
+  ! kill -0 "$fuzzer" 2>/dev/null || fail "SIG$signal to the script: its fuzzer was left running"
+  timeout 60 tail --pid="$job" -s 0.1 -f /dev/null || fail "SIG$signal to the script: the fuzzer's job was left running"
+  [ -z "$(find "$root/build/fuzz" -maxdepth 1 -name 'scratch.*')" ] ||
+    fail "SIG$signal to the script: its scratch directory was left: $(ls "$root/build/fuzz")"
+done
+
+run --help
+status=$?
+[ "$status" -eq 0 ] && grep -q "^usage: fuzz.sh \[SECONDS" "$work/out" && [ ! -s "$log" ] ||
+  fail "--help: exited with $status: $(cat "$work/out") $(cat "$log")"
+# A full device of its own (root alone can make one) as standard output: the failed write is an
+# error.
+if [ "$(id -u)" -eq 0 ] && mknod "$work/full" c 1 7 2>/dev/null; then
+  (cd "$work" && "$root/scripts/fuzz.sh" --help) >"$work/full" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 1 ] && grep -qF "fuzz.sh: cannot write to standard output" "$work/err" ||
+    fail "--help to a full device: exited with $status: $(cat "$work/err")"
+fi
 
 rm -rf "$root/build"
 FAKE_BUILD=fails run 5
