@@ -119,6 +119,14 @@ cd "$build"
 rm -f fuzz-[0-9]*.log
 # An absolute artifact path: a sanitizer report can come while the run is in its scratch
 # directory.
+status=0
 apart "$build/fuzz/yawkeep_fuzz" ${seed:+"$seed"} -max_total_time="$seconds" -max_len=4096 \
   -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" "$build/corpus" \
-  "$build/fuzz/seeds"
+  "$build/fuzz/seeds" || status=$?
+# libFuzzer's status for a fault found is 77, the status with which a stage of ./test.sh says it
+# had nothing to run on: a fault is told as the failure it is.
+if [ "$status" -eq 77 ]; then
+  echo "fuzz.sh: the fuzzer found a fault; the input that shows it is in $build/artifacts/" >&2
+  exit 1
+fi
+exit "$status"

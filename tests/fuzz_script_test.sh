@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh makes the fuzz build when it is not there and brings it up to date when it
-# is, then runs its fuzzer, whose status is the script's; a build that fails stops it with a
-# message. A time that is not a positive whole number of seconds, or longer than a week, is
+# is, then runs its fuzzer, whose status is the script's, but for libFuzzer's 77 for a fault
+# found, which is 1 (77 is the status of a stage of ./test.sh that is skipped); a build that
+# fails stops it with a message. A time that is not a positive whole number of seconds, or longer than a week, is
 # refused with the status 2 before anything runs, several jobs get seeds of their own unless a
 # seed is given, and the job logs of an earlier run go when a run starts. --help gives the usage.
 # SIGTERM or SIGINT to the script alone reaches the fuzzer and its jobs, and the script ends
@@ -113,9 +114,15 @@ for case in "abc:a positive whole number of seconds, not 'abc'" \
   [ -e "$root/build/fuzz/fuzz-0.log" ] || fail "fuzz.sh '$seconds' removed the job logs"
 done
 
+# libFuzzer's 77 for a fault found is no skip: the script fails with 1, and says where the input
+# is; the fuzzer's other statuses are the script's.
 FAKE_FUZZ_STATUS=77 run 5
 status=$?
-[ "$status" -eq 77 ] || fail "a fuzzer that found a fault exited 77, the script $status"
+[ "$status" -eq 1 ] || fail "a fuzzer that found a fault exited 77, the script $status"
+grep -qF "fuzz.sh: the fuzzer found a fault; the input that shows it is in" "$work/out" || fail "a fuzzer that found a fault: $(cat "$work/out")"
+FAKE_FUZZ_STATUS=1 run 5
+status=$?
+[ "$status" -eq 1 ] || fail "a fuzzer that failed with 1, the script $status"
 
 # The fuzzer's scratch directories go into the fuzz build's tree, and the script takes them
 # with it, also after a fuzzer that was interrupted (libFuzzer's status 72) and left its own.
