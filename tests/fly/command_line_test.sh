@@ -41,15 +41,20 @@ drain() {
   timeout 60 cat sink.fifo >/dev/null &
 }
 
-# refuses "MESSAGE" ARGUMENTS...: the exit status 2, the message on the error stream, nothing
-# on standard output.
-refuses() {
+# refused "MESSAGE" ARGUMENTS...: the exit status 2 and the message on the error stream.
+refused() {
   local message=$1
   shift
   run "$@"
   local status=$?
   [ "$status" -eq 2 ] || fail "$* exited with $status"
   grep -qF -- "$message" err || fail "$*: no '$message' in: $(cat err)"
+}
+
+# refuses "MESSAGE" ARGUMENTS...: refused, with nothing on standard output.
+refuses() {
+  refused "$@"
+  shift
   [ ! -s out ] || fail "$*: printed $(head -c 200 out)"
 }
 
@@ -174,12 +179,8 @@ compared settles 0 -2.50 19.9 0.0200 3.50 "14.6 %"
 # recording without the kick: it says so and flies nothing, with the status 2, and still
 # replays the mode line on the recording's slip.
 replays_alone() {
-  local message=$1
+  refused "$@"
   shift
-  run "$@"
-  local status=$?
-  [ "$status" -eq 2 ] || fail "$* exited with $status"
-  grep -qF -- "$message" err || fail "$*: no '$message' in: $(cat err)"
   grep -qF "the rig flies nothing beside it" out && grep -qF "| figure | recording |" out &&
     grep -qF "| the line says swinging after the kick, from (s) | 3.50 |" out &&
     ! grep -qF "| peak slip" out || fail "$*: not the line's replay alone: $(cat out)"

@@ -11,6 +11,7 @@
 
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
+#include "line_figures.h"
 #include "line_watch.h"
 #include "recorded_line.h"
 #include "recording.h"
@@ -182,13 +183,7 @@ TEST(FlightLineTest, PressesTheChordInTheGivenSteps) {
   }
 }
 
-fly::LineFigures Line(std::optional<double> from, long steps, long swinging) {
-  fly::LineFigures line;
-  line.firstSwinging = from;
-  line.windowSteps = steps;
-  line.windowSwinging = swinging;
-  return line;
-}
+using flytest::Line;
 
 TEST(LineTablesTest, PutTheReplayBesideTheFlight) {
   const std::string rows = fly::LineComparisonRows(Line(1.4, 200, 200), Line(std::nullopt, 200, 0));

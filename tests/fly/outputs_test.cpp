@@ -23,6 +23,7 @@
 
 #include "flight.h"
 #include "hostsim/scratch_directory.h"
+#include "line_figures.h"
 #include "output_file.h"
 #include "recorded_flights.h"
 #include "samples_csv.h"
@@ -576,15 +577,7 @@ FlightResult Result(DamperMode mode, std::optional<double> settleTime) {
   return result;
 }
 
-// What the line said, as a flight whose window of the last 20 s held steps steps, swinging in
-// swinging of them, from the given time on.
-fly::LineFigures Line(std::optional<double> from, long steps, long swinging) {
-  fly::LineFigures line;
-  line.firstSwinging = from;
-  line.windowSteps = steps;
-  line.windowSwinging = swinging;
-  return line;
-}
+using flytest::Line;
 
 TEST(TablesTest, ResultsCompareEachModeWithOff) {
   FlightResult swings = Result(RudderOnly, std::nullopt);
