@@ -57,6 +57,15 @@ const std::vector<Step> kFiveReversals = {
 // The sixth at t = 8, and the step swings: the last reversal L = 8.
 const std::vector<Step> kSwinging = Then(kFiveReversals, {{A, 8, true}});
 
+// The same slips in a mode that does not damp, where no step swings.
+std::vector<Step> NeverSwinging(std::vector<Step> steps, DamperMode mode) {
+  for (Step& step : steps) {
+    step.mode = mode;
+    step.swinging = false;
+  }
+  return steps;
+}
+
 std::string CaseName(const testing::TestParamInfo<WatchCase>& info) {
   std::string name = info.param.what;
   for (char& c : name) {
@@ -183,25 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    {A, 12, false},
                                    {0, 13, false}})},
         WatchCase{"no swing in off, however the slip turns",
-                  {{0, 1, false, Off},
-                   {A, 2, false, Off},
-                   {0, 3, false, Off},
-                   {A, 4, false, Off},
-                   {0, 5, false, Off},
-                   {A, 6, false, Off},
-                   {0, 7, false, Off},
-                   {A, 8, false, Off},
-                   {0, 9, false, Off}}},
+                  NeverSwinging(Then(kSwinging, {{0, 9, true}}), Off)},
         WatchCase{"no swing before a mode is chosen, however the slip turns",
-                  {{0, 1, false, Unset},
-                   {A, 2, false, Unset},
-                   {0, 3, false, Unset},
-                   {A, 4, false, Unset},
-                   {0, 5, false, Unset},
-                   {A, 6, false, Unset},
-                   {0, 7, false, Unset},
-                   {A, 8, false, Unset},
-                   {0, 9, false, Unset}}},
+                  NeverSwinging(Then(kSwinging, {{0, 9, true}}), Unset)},
         // A slip or a time that is no number, in the middle of a swing and before it.
         WatchCase{"a slip or a time that is no number holds a swing, past the gap too",
                   Then(kSwinging, {{kNaN, 9, true},
